@@ -1,0 +1,138 @@
+#include "disklens/Database.h"
+
+#include "disklens/FieldOps.h"
+#include "disklens/Format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace DatabaseEngine {
+
+CLSDecodeOptions& CLSDecodeOptions::Get() {
+    static CLSDecodeOptions options;
+    return options;
+}
+
+uint64_t CLSDatabase::ReadAt(int isData, int64_t index, int count) const {
+    if (count < 1 || count > 8 || !Holds(isData, index) || !Holds(isData, index + count - 1))
+        return 0;
+    const uint8_t* p = Buffer(isData) + index;
+    uint64_t v = 0;
+    for (int i = 0; i < count; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+namespace {
+
+std::string Upper(const std::string& text) {
+    std::string out = Trim(text);
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+bool CLSDatabase::IsHitachiHusDisk() const {
+    return m_nDeviceType == 0 && Upper(m_strVendorId) == "HITACHI" &&
+           StartsWith(Upper(m_strProductId), "HUS");
+}
+
+bool CLSDatabase::IsTandbergTape() const {
+    if (m_nDeviceType != 1)
+        return false;
+    const std::string product = Upper(m_strProductId);
+    return Upper(m_strVendorId) == "TANDBERG" || StartsWith(product, "TS1600") ||
+           StartsWith(product, "TS800") || StartsWith(product, "TS400") || StartsWith(product, "TS200");
+}
+
+bool CLSDatabase::IsHpUltriumTape() const {
+    return m_nDeviceType == 1 && Upper(m_strVendorId) == "HP" && StartsWith(Upper(m_strProductId), "ULTRIUM");
+}
+
+bool CLSDatabase::IsDlt7000Tape() const {
+    return m_nDeviceType == 1 && StartsWith(Upper(m_strProductId), "DLT7000");
+}
+
+bool CLSDatabase::IsIdeOrPlasmonVendor() const {
+    return StartsWith(m_strVendorId, "IDE") || StartsWith(m_strVendorId, "PLASMON");
+}
+
+uint32_t CLSDatabase::Identify(std::string& name) {
+    name = m_strCommandName;
+    return m_strCommandName.empty() ? 0u : static_cast<uint32_t>(m_nDecoderIndex & 0xFFFF);
+}
+
+int32_t CLSDatabase::DecodeCommand(CLSFieldWndArray& /*fields*/, int /*isData*/, uint32_t /*id*/) {
+    return 0;
+}
+
+void CLSDatabase::DecodeModePage(CLSFieldWndArray& /*fields*/, int /*isData*/, int32_t /*pageOffset*/,
+                                 int32_t /*highlight*/) {}
+
+namespace {
+
+// Marks the bits of `field` that lie within the first `length` bytes.
+void MarkCoverage(std::vector<uint8_t>& map, const CLSFieldWnd& field) {
+    const int32_t length = static_cast<int32_t>(map.size());
+    const int32_t first = std::max(field.m_nStartByte, 0);
+    const int32_t last = std::min(field.m_nEndByte, length - 1);
+    for (int32_t j = first; j <= last; ++j) {
+        const auto byte = static_cast<size_t>(j);
+        if (field.m_nStartByte == field.m_nEndByte) {
+            for (int32_t bit = field.m_nEndBit; bit <= field.m_nStartBit; ++bit) {
+                if (bit >= 0 && bit < 8)
+                    map[byte] |= static_cast<uint8_t>(1u << bit);
+            }
+        } else if (j == field.m_nStartByte) {
+            for (int32_t bit = 0; bit <= field.m_nStartBit && bit < 8; ++bit)
+                map[byte] |= static_cast<uint8_t>(1u << bit);
+        } else if (j == field.m_nEndByte) {
+            for (int32_t bit = std::max(field.m_nEndBit, 0); bit < 8; ++bit)
+                map[byte] |= static_cast<uint8_t>(1u << bit);
+        } else {
+            map[byte] = 0xFF;
+        }
+    }
+}
+
+} // namespace
+
+int32_t CLSDatabase::Decode(CLSFieldWndArray& fields, int isData, uint32_t id) {
+    if (m_pCdb == nullptr || m_nCdbLength == 0)
+        return 0;
+    const int32_t covered = DecodeCommand(fields, isData, id);
+    if (covered <= 0)
+        return 0;
+
+    std::vector<uint8_t> map(static_cast<size_t>(covered), 0);
+    for (const CLSFieldWnd& field : fields)
+        MarkCoverage(map, field);
+
+    // Every maximal run of clear bits becomes one "Reserved" field, byte by byte, runs from the
+    // least significant bit up.
+    for (int32_t p = 0; p < covered; ++p) {
+        const unsigned bits = map[static_cast<size_t>(p)] | 0x100u;
+        int32_t bit = 0;
+        while (bit < 8) {
+            if (bits & (1u << bit)) {
+                ++bit;
+                continue;
+            }
+            const int32_t f = bit;
+            while (!(bits & (1u << bit)))
+                ++bit;
+            const int32_t g = bit - 1;
+            AddField(fields, *this, isData, "Reserved", f == g ? Binary : Hex, p, g, p, f, None);
+        }
+    }
+    return covered;
+}
+
+} // namespace DatabaseEngine

@@ -1,0 +1,308 @@
+#include "disklens/FieldOps.h"
+
+#include "disklens/Format.h"
+
+namespace DatabaseEngine {
+
+namespace {
+
+// The buffer holds every byte of the field.
+bool FieldFits(const CLSFieldWnd& field, const CLSDatabase& context, int isData) {
+    return field.m_nStartByte >= 0 && field.m_nStartByte <= field.m_nEndByte &&
+           context.Holds(isData, field.m_nEndByte);
+}
+
+std::string BinaryText(uint32_t value, int32_t width) {
+    std::string out;
+    out.reserve(static_cast<size_t>(width) + 1);
+    for (int32_t bit = width - 1; bit >= 0; --bit)
+        out.push_back(bit < 32 && ((value >> bit) & 1) ? '1' : '0');
+    out.push_back('b');
+    return out;
+}
+
+std::string AsciiFieldText(const uint8_t* bytes, int32_t count) {
+    std::string text;
+    if (AsciiConvert(bytes, count, text))
+        return text.empty() ? "(empty string)" : text;
+    int32_t printable = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (IsPrintableAscii(bytes[i]) || bytes[i] == 0)
+            ++printable;
+    }
+    std::string out;
+    if (100 * printable / count > 80) {
+        for (int32_t i = 0; i < count; ++i)
+            out.push_back(IsPrintableAscii(bytes[i]) ? static_cast<char>(bytes[i]) : '.');
+        return out;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        out += HexDigits(bytes[i], 2);
+    out.push_back('h');
+    return out;
+}
+
+std::string HexAsciiText(const uint8_t* bytes, int32_t count) {
+    std::string out;
+    for (int32_t i = 0; i < count; ++i)
+        out += HexDigits(bytes[i], 2);
+    out.push_back('h');
+    std::string text;
+    if (AsciiConvert(bytes, count, text) && !text.empty())
+        out += " (" + text + ")";
+    return out;
+}
+
+// Fields of 5 or more bytes: one hex piece per byte, the first and last cut to the field's bits.
+std::string LongHexText(const CLSFieldWnd& field, const uint8_t* bytes, int32_t count) {
+    std::string out;
+    for (int32_t i = 0; i < count; ++i) {
+        if (i == 0 && field.m_nStartBit != 7) {
+            const int bits = field.m_nStartBit + 1;
+            out += HexDigits(bytes[i] & ((1u << bits) - 1), (field.m_nStartBit + 4) / 4);
+        } else if (i == count - 1 && field.m_nEndBit != 0) {
+            out += HexDigits(bytes[i] >> field.m_nEndBit, (11 - field.m_nEndBit) / 4);
+        } else {
+            out += HexDigits(bytes[i], 2);
+        }
+    }
+    out.push_back('h');
+    return out;
+}
+
+} // namespace
+
+CLSFieldWnd* AddField(CLSFieldWndArray& fields, const CLSDatabase& context, int isData, std::string name,
+                      int32_t format, int32_t startByte, int32_t startBit, int32_t endByte, int32_t endBit,
+                      int32_t highlight) {
+    auto field = std::make_unique<CLSFieldWnd>();
+    field->m_strName = std::move(name);
+    field->m_nFormat = format;
+    field->m_nStartByte = startByte;
+    field->m_nStartBit = startBit;
+    field->m_nEndByte = endByte;
+    field->m_nEndBit = endBit;
+    field->m_nHighlight = highlight;
+    FormatFieldValue(*field, context, isData);
+    return fields.Add(std::move(field));
+}
+
+namespace {
+void AppendParagraph(CLSFieldWnd& field, const std::string& text) {
+    if (!field.m_strMessage.empty())
+        field.m_strMessage += "\n\n";
+    field.m_strMessage += text;
+}
+} // namespace
+
+void AttachError(CLSFieldWnd& field, const std::string& text) {
+    if ((CLSDecodeOptions::Get().m_nReportMask & 1) == 0)
+        return;
+    AppendParagraph(field, text);
+    field.m_nHighlight = Error;
+}
+
+void AttachWarning(CLSFieldWnd& field, const std::string& text) {
+    if ((CLSDecodeOptions::Get().m_nReportMask & 2) == 0)
+        return;
+    AppendParagraph(field, text);
+    if (field.m_nHighlight != Error && field.m_nHighlight != Warning)
+        field.m_nHighlight = Warning;
+}
+
+CLSFieldWnd* FindField(CLSFieldWndArray& fields, int32_t startByte, int32_t startBit) {
+    for (CLSFieldWnd& field : fields) {
+        if (field.m_nStartByte == startByte && field.m_nStartBit == startBit)
+            return &field;
+    }
+    return nullptr;
+}
+
+uint32_t GetFieldValue(const CLSFieldWnd& field, const CLSDatabase& context, int isData) {
+    if (!FieldFits(field, context, isData))
+        return 0;
+    const int32_t count = field.ByteCount();
+    if (count > 4)
+        return 0;
+    const uint8_t* bytes = context.Buffer(isData) + field.m_nStartByte;
+    uint64_t v = 0;
+    for (int32_t i = 0; i < count; ++i)
+        v = (v << 8) | bytes[i];
+    if (field.m_nEndBit > 0 && field.m_nEndBit < 8)
+        v >>= field.m_nEndBit;
+    const int32_t width = field.BitWidth();
+    if (width <= 0)
+        return 0;
+    if (width < 32)
+        v &= (uint64_t{1} << width) - 1;
+    return static_cast<uint32_t>(v);
+}
+
+bool IsFieldNonZero(const CLSFieldWnd& field, const CLSDatabase& context, int isData) {
+    if (!FieldFits(field, context, isData))
+        return false;
+    if (field.m_nStartByte == field.m_nEndByte)
+        return GetFieldValue(field, context, isData) != 0;
+    const uint8_t* buffer = context.Buffer(isData);
+    for (int32_t i = field.m_nStartByte; i <= field.m_nEndByte; ++i) {
+        if (buffer[i] != 0)
+            return true;
+    }
+    return false;
+}
+
+bool FormatFieldValue(CLSFieldWnd& field, const CLSDatabase& context, int isData) {
+    field.m_strValue.clear();
+    const int32_t count = field.ByteCount();
+    if (count <= 0)
+        return false;
+    if (!FieldFits(field, context, isData)) {
+        field.m_strValue = kFieldNotInMemory;
+        return true;
+    }
+    const uint8_t* bytes = context.Buffer(isData) + field.m_nStartByte;
+    if (field.m_nFormat == Ascii) {
+        field.m_strValue = AsciiFieldText(bytes, count);
+        return true;
+    }
+    if (field.m_nFormat == HexAscii) {
+        field.m_strValue = HexAsciiText(bytes, count);
+        return true;
+    }
+    if (count >= 5) {
+        field.m_strValue = LongHexText(field, bytes, count);
+        return true;
+    }
+    const uint32_t v = GetFieldValue(field, context, isData);
+    const int32_t width = field.BitWidth();
+    const int digits = width > 0 ? (width + 3) / 4 : 1;
+    switch (field.m_nFormat) {
+    case Binary:
+        field.m_strValue = BinaryText(v, width);
+        break;
+    case YesNo:
+        field.m_strValue = v != 0 ? "Yes" : "No";
+        break;
+    case OnOff:
+        field.m_strValue = v != 0 ? "On" : "Off";
+        break;
+    case EnabledDisabled:
+        field.m_strValue = v != 0 ? "Enabled" : "Disabled";
+        break;
+    case Decimal:
+        field.m_strValue = FormatDecimal(v);
+        break;
+    case HexDecimal:
+        field.m_strValue = HexText(v, digits) + " (" + FormatDecimal(v) + ")";
+        break;
+    case Enumerated:
+        return false;
+    default:
+        field.m_strValue = HexText(v, digits);
+        break;
+    }
+    return true;
+}
+
+namespace {
+
+constexpr const char* kAsciiGraphicPaddedError =
+    "ERROR:  Firmware bug detected.  This field shall be ASCII graphic codes (i.e. codes 20h - 7Eh).  Any\n"
+    "unused bytes shall be padded with spaces (20h).";
+constexpr const char* kAsciiGraphicError =
+    "ERROR:  Firmware bug detected.  This field shall be ASCII graphic codes (i.e. codes 20h - 7Eh)";
+constexpr const char* kAsciiEmptyError = "ERROR:  Firmware bug detected.  This field contains an empty ASCII "
+                                         "field.  The field should not be empty.";
+constexpr const char* kAsciiDataFieldError =
+    "ERROR:  Firmware bug detected.  ASCII data fields shall contain only ASCII printable characters \n"
+    "(i.e., code values 20h through 7Eh) and may be terminated with one or more ASCII null (00h) "
+    "characters.\n"
+    "ASCII data fields described as being right-aligned shall have any unused bytes at the start of the "
+    "field \n"
+    "(i.e., lowest offset) and the unused bytes shall be filled with ASCII space characters (20h).";
+
+bool PassesGraphicNullEnded(const uint8_t* bytes, int32_t count) {
+    bool afterNull = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t c = bytes[i];
+        if (afterNull) {
+            if (c != 0x00 && c != 0x20)
+                return false;
+        } else if (c == 0x00) {
+            afterNull = true;
+        } else if (!IsPrintableAscii(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PassesDataField(const uint8_t* bytes, int32_t count) {
+    int32_t firstNull = count;
+    for (int32_t i = 0; i < count; ++i) {
+        if (bytes[i] == 0) {
+            firstNull = i;
+            break;
+        }
+        if (!IsPrintableAscii(bytes[i]))
+            return false;
+    }
+    for (int32_t i = firstNull; i < count; ++i) {
+        if (bytes[i] != 0)
+            return false;
+    }
+    return firstNull == 0 || bytes[firstNull - 1] != ' ';
+}
+
+} // namespace
+
+void CheckAsciiField(const CLSDatabase& context, CLSFieldWnd& field, int rule) {
+    if ((CLSDecodeOptions::Get().m_nReportMask & 1) == 0 || rule < 0 || rule > 4)
+        return;
+    if (!FieldFits(field, context, 1))
+        return;
+    const uint8_t* bytes = context.m_pData + field.m_nStartByte;
+    const int32_t count = field.ByteCount();
+    switch (rule) {
+    case AsciiGraphicPadded:
+        for (int32_t i = 0; i < count; ++i) {
+            if (!IsPrintableAscii(bytes[i])) {
+                AttachError(field, kAsciiGraphicPaddedError);
+                return;
+            }
+        }
+        return;
+    case AsciiGraphicNullEnded:
+        if (!PassesGraphicNullEnded(bytes, count))
+            AttachError(field, kAsciiGraphicError);
+        return;
+    case AsciiGraphicNotEmpty: {
+        if (!PassesGraphicNullEnded(bytes, count)) {
+            AttachError(field, kAsciiGraphicError);
+            return;
+        }
+        std::string text;
+        for (int32_t i = 0; i < count && bytes[i] != 0; ++i)
+            text.push_back(static_cast<char>(bytes[i]));
+        if (Trim(text).empty())
+            AttachError(field, kAsciiEmptyError);
+        return;
+    }
+    case AsciiDataField:
+        if (!PassesDataField(bytes, count))
+            AttachError(field, kAsciiDataFieldError);
+        return;
+    case ReservedZero:
+        for (int32_t i = 0; i < count; ++i) {
+            if (bytes[i] != 0) {
+                AttachError(field, kReservedFieldError);
+                return;
+            }
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace DatabaseEngine

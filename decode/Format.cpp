@@ -1,0 +1,134 @@
+#include "disklens/Format.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace DatabaseEngine {
+
+namespace {
+
+std::string GroupDigits(const std::string& digits, bool negative) {
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3 + 1);
+    if (negative)
+        out.push_back('-');
+    const size_t n = digits.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string FormatDecimal(uint32_t value, bool isSigned) {
+    if (isSigned) {
+        const int64_t v = static_cast<int32_t>(value);
+        return GroupDigits(std::to_string(v < 0 ? -v : v), v < 0);
+    }
+    return GroupDigits(std::to_string(value), false);
+}
+
+std::string FormatDecimal64(uint64_t value, bool isSigned) {
+    if (isSigned && static_cast<int64_t>(value) < 0)
+        return GroupDigits(std::to_string(0 - value), true);
+    return GroupDigits(std::to_string(value), false);
+}
+
+std::string HexDigits(uint64_t value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char buffer[17];
+    int n = 0;
+    do {
+        buffer[16 - n] = kDigits[value & 0xF];
+        value >>= 4;
+        ++n;
+    } while (value != 0 && n < 16);
+    std::string out;
+    if (digits > n)
+        out.assign(static_cast<size_t>(digits - n), '0');
+    out.append(buffer + 17 - n, static_cast<size_t>(n));
+    return out;
+}
+
+std::string HexText(uint64_t value, int digits) {
+    std::string out = HexDigits(value, digits);
+    out.push_back('h');
+    return out;
+}
+
+std::string StringPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    char small[256];
+    const int needed = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    std::string out;
+    if (needed < 0) {
+        va_end(copy);
+        return out;
+    }
+    if (static_cast<size_t>(needed) < sizeof small) {
+        out.assign(small, static_cast<size_t>(needed));
+    } else {
+        out.resize(static_cast<size_t>(needed));
+        std::vsnprintf(out.data(), out.size() + 1, format, copy);
+    }
+    va_end(copy);
+    return out;
+}
+
+uint32_t ReadBE32(const uint8_t* p) {
+    if (p == nullptr)
+        return 0;
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+bool AsciiConvert(const uint8_t* bytes, int32_t count, std::string& text) {
+    text.clear();
+    if (bytes == nullptr || count <= 0)
+        return true;
+    int32_t n = count;
+    for (const uint8_t trailing : {uint8_t{0x00}, uint8_t{0x0A}, uint8_t{0x0D}}) {
+        while (n > 0 && bytes[n - 1] == trailing)
+            --n;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (!IsPrintableAscii(bytes[i]) && bytes[i] != 0)
+            return false;
+    }
+    text.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        text.push_back(bytes[i] == 0 ? ' ' : static_cast<char>(bytes[i]));
+    text = TrimRight(text);
+    return true;
+}
+
+namespace {
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+} // namespace
+
+std::string Trim(const std::string& text) {
+    size_t first = 0;
+    while (first < text.size() && IsSpace(text[first]))
+        ++first;
+    size_t last = text.size();
+    while (last > first && IsSpace(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+std::string TrimRight(const std::string& text) {
+    size_t last = text.size();
+    while (last > 0 && IsSpace(text[last - 1]))
+        --last;
+    return text.substr(0, last);
+}
+
+} // namespace DatabaseEngine

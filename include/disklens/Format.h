@@ -1,0 +1,37 @@
+// Small numeric and text helpers shared by every decoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace DatabaseEngine {
+
+// Decimal with "," between groups of three digits: 1234567 -> "1,234,567", -1234 -> "-1,234".
+std::string FormatDecimal(uint32_t value, bool isSigned = false);
+std::string FormatDecimal64(uint64_t value, bool isSigned = false);
+
+// Upper-case hexadecimal, zero-padded to `digits`, without a suffix ("%0*X").
+std::string HexDigits(uint64_t value, int digits);
+// "%0*Xh".
+std::string HexText(uint64_t value, int digits);
+
+// printf into a std::string.
+std::string StringPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Big-endian 32-bit value of four bytes; 0 for a null pointer.
+uint32_t ReadBE32(const uint8_t* p);
+
+// The ASCII conversion used by the Ascii and HexAscii formats: trailing 00h, then 0Ah, then 0Dh
+// bytes dropped; invalid (empty result, false) when a byte is neither printable nor 00h; 00h
+// shown as a space and trailing white space removed.
+bool AsciiConvert(const uint8_t* bytes, int32_t count, std::string& text);
+
+inline bool IsPrintableAscii(uint8_t c) {
+    return c >= 0x20 && c <= 0x7E;
+}
+
+// White space trimmed at both ends / at the end.
+std::string Trim(const std::string& text);
+std::string TrimRight(const std::string& text);
+
+} // namespace DatabaseEngine

@@ -1,0 +1,140 @@
+#include "disklens/FieldOps.h"
+#include "support/DecodeFixture.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace DatabaseEngine;
+using DiskLensTest::Context;
+
+namespace {
+
+TEST(FieldModel, NewRecordDefaults) {
+    const CLSFieldWnd field;
+    EXPECT_EQ(field.m_nFormat, Hex);
+    EXPECT_EQ(field.m_nStartByte, -1);
+    EXPECT_EQ(field.m_nEndBit, -1);
+    EXPECT_EQ(field.m_rcField.left, -1);
+    EXPECT_EQ(field.m_nHighlight, None);
+    EXPECT_FALSE(field.m_bExternal);
+    EXPECT_FALSE(field.m_bShowTip);
+}
+
+TEST(FieldModel, Widths) {
+    struct Case {
+        int startByte, startBit, endByte, endBit, width;
+    };
+    for (const Case c : {Case{1, 0, 1, 0, 1}, Case{4, 4, 4, 2, 3}, Case{2, 7, 2, 0, 8}, Case{3, 7, 4, 0, 16},
+                         Case{1, 4, 3, 0, 21}, Case{4, 1, 4, 0, 2}}) {
+        CLSFieldWnd field;
+        field.m_nStartByte = c.startByte;
+        field.m_nStartBit = c.startBit;
+        field.m_nEndByte = c.endByte;
+        field.m_nEndBit = c.endBit;
+        EXPECT_EQ(field.BitWidth(), c.width) << c.startByte << "." << c.startBit;
+    }
+}
+
+TEST(FieldModel, ListOwnsAndBoundsChecks) {
+    CLSFieldWndArray list;
+    list.RemoveAll();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_THROW(list.GetAt(0), std::invalid_argument);
+    list.Add(std::make_unique<CLSFieldWnd>());
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_THROW(list.GetAt(-1), std::invalid_argument);
+    EXPECT_THROW(list.GetAt(1), std::invalid_argument);
+    list.RemoveAll();
+    EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST(Findings, ErrorsJoinWithEmptyLineAndOutrankWarnings) {
+    CLSFieldWnd field;
+    AttachError(field, "ERROR:  one");
+    AttachError(field, "ERROR:  two");
+    EXPECT_EQ(field.m_strMessage, "ERROR:  one\n\nERROR:  two");
+    EXPECT_EQ(field.m_nHighlight, Error);
+    AttachWarning(field, "WARNING:  three");
+    EXPECT_EQ(field.m_strMessage, "ERROR:  one\n\nERROR:  two\n\nWARNING:  three");
+    EXPECT_EQ(field.m_nHighlight, Error);
+}
+
+TEST(Findings, WarningReplacesShades) {
+    for (int shade : {Shade1, Shade2}) {
+        CLSFieldWnd field;
+        field.m_nHighlight = shade;
+        AttachWarning(field, "WARNING:  w");
+        EXPECT_EQ(field.m_nHighlight, Warning);
+        EXPECT_EQ(field.m_strMessage, "WARNING:  w");
+    }
+}
+
+TEST(Findings, ReportMaskSilencesFindings) {
+    CLSDecodeOptions& options = CLSDecodeOptions::Get();
+    const uint32_t saved = options.m_nReportMask;
+    options.m_nReportMask = 2;
+    CLSFieldWnd field;
+    AttachError(field, "ERROR:  e");
+    EXPECT_EQ(field.m_strMessage, "");
+    EXPECT_EQ(field.m_nHighlight, None);
+    options.m_nReportMask = 1;
+    AttachWarning(field, "WARNING:  w");
+    EXPECT_EQ(field.m_strMessage, "");
+    options.m_nReportMask = saved;
+}
+
+TEST(FindField, FirstInListOrder) {
+    Context context({}, {0x01, 0x02, 0x03});
+    CLSFieldWndArray fields;
+    CLSFieldWnd* first = AddField(fields, context, 1, "first", Hex, 1, 7, 1, 0);
+    AddField(fields, context, 1, "second", Hex, 1, 7, 2, 0);
+    EXPECT_EQ(FindField(fields, 1, 7), first);
+    EXPECT_EQ(FindField(fields, 1, 6), nullptr);
+    EXPECT_EQ(FindField(fields, 0, 7), nullptr);
+}
+
+TEST(ModelRules, DriveFamilies) {
+    struct Case {
+        const char* vendor;
+        const char* product;
+        int type;
+        bool hitachi, tandberg, hpUltrium, dlt7000, idePlasmon;
+    };
+    const Case cases[] = {
+        {"HITACHI ", "HUS156030VLS600", 0, true, false, false, false, false},
+        {"HITACHI", "HUS156030VLS600", 1, false, false, false, false, false},
+        {"hitachi", "hus1", 0, true, false, false, false, false},
+        {"ACME", "ts800 drive", 1, false, true, false, false, false},
+        {"TANDBERG", "LTO-5", 1, false, true, false, false, false},
+        {"ACME", "TS800", 0, false, false, false, false, false},
+        {"HP", "Ultrium 5-SCSI", 1, false, false, true, false, false},
+        {"QUANTUM", "dlt7000", 1, false, false, false, true, false},
+        {"IDE-CD", "X", 5, false, false, false, false, true},
+        {"PLASMON", "X", 7, false, false, false, false, true},
+        {" IDE", "X", 5, false, false, false, false, false},
+        {"ide", "X", 5, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        CLSDatabase context;
+        context.m_strVendorId = c.vendor;
+        context.m_strProductId = c.product;
+        context.m_nDeviceType = c.type;
+        SCOPED_TRACE(std::string(c.vendor) + "/" + c.product);
+        EXPECT_EQ(context.IsHitachiHusDisk(), c.hitachi);
+        EXPECT_EQ(context.IsTandbergTape(), c.tandberg);
+        EXPECT_EQ(context.IsHpUltriumTape(), c.hpUltrium);
+        EXPECT_EQ(context.IsDlt7000Tape(), c.dlt7000);
+        EXPECT_EQ(context.IsIdeOrPlasmonVendor(), c.idePlasmon);
+    }
+}
+
+TEST(Context, ConstructionDefaults) {
+    const CLSDatabase context;
+    EXPECT_EQ(context.m_nDeviceType, -1);
+    EXPECT_EQ(context.m_nDataDirection, DirectionNotGiven);
+    EXPECT_EQ(context.m_nExpectedLength, -1);
+    EXPECT_EQ(context.m_pCdb, nullptr);
+    EXPECT_EQ(context.m_pfnDeviceQuery, nullptr);
+}
+
+} // namespace

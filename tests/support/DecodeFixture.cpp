@@ -1,0 +1,59 @@
+#include "support/DecodeFixture.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace DiskLensTest {
+
+Bytes HexBytes(const std::string& text) {
+    Bytes out;
+    int high = -1;
+    for (char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c)))
+            continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            throw std::invalid_argument("not hex: " + text);
+        const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::toupper(c) - 'A' + 10);
+        if (high < 0) {
+            high = v;
+        } else {
+            out.push_back(static_cast<uint8_t>(high * 16 + v));
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        throw std::invalid_argument("odd number of hex digits: " + text);
+    return out;
+}
+
+Context::Context(Bytes cdbBytes, Bytes dataBytes, Bytes senseBytes)
+    : cdb(std::move(cdbBytes)), data(std::move(dataBytes)), sense(std::move(senseBytes)) {
+    Rebind();
+}
+
+void Context::Rebind() {
+    m_pCdb = cdb.empty() ? nullptr : cdb.data();
+    m_nCdbLength = static_cast<int32_t>(cdb.size());
+    m_pData = data.empty() ? nullptr : data.data();
+    m_nDataLength = static_cast<int32_t>(data.size());
+    m_pSense = sense.empty() ? nullptr : sense.data();
+    m_nSenseLength = static_cast<int32_t>(sense.size());
+}
+
+const DatabaseEngine::CLSFieldWnd* FieldNamed(const DatabaseEngine::CLSFieldWndArray& fields,
+                                              const std::string& name) {
+    for (const auto& field : fields) {
+        if (field.m_strName == name)
+            return &field;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> NameValues(const DatabaseEngine::CLSFieldWndArray& fields) {
+    std::vector<std::string> out;
+    for (const auto& field : fields)
+        out.push_back(field.m_strName + "=" + field.m_strValue);
+    return out;
+}
+
+} // namespace DiskLensTest
