@@ -86,7 +86,7 @@ struct CSCSIExchange {
     bool Succeeded() const { return m_bCallSucceeded && m_nScsiStatus == 0; }
     // Invalid function from the platform, or CHECK CONDITION with sense key ILLEGAL REQUEST.
     bool IsNotSupported() const;
-    // Low nibble of sense byte 2, or -1 without fixed-format sense.
+    // Sense key of fixed-format (byte 2) or descriptor-format (byte 1) sense data; -1 without sense.
     int SenseKey() const;
 };
 
