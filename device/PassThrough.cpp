@@ -1,5 +1,6 @@
 // Turning a command-table entry into a pass-through request, and the record of one exchange.
 #include "disklens/device/PassThrough.h"
+
 #include "disklens/device/SCSIDevice.h"
 #include "disklens/device/SystemErrors.h"
 
@@ -14,8 +15,7 @@ constexpr uint8_t StatusCheckCondition = 0x02;
 constexpr int SenseKeyIllegalRequest = 0x05;
 } // namespace
 
-CPassThroughSession::CPassThroughSession()
-    : m_pAllocation(new uint8_t[MaxTransferLength + BufferAlignment]) {
+CPassThroughSession::CPassThroughSession() : m_pAllocation(new uint8_t[MaxTransferLength + BufferAlignment]) {
     const auto start = reinterpret_cast<uintptr_t>(m_pAllocation.get());
     const uintptr_t aligned = (start + BufferAlignment - 1) & ~(BufferAlignment - 1);
     m_pData = m_pAllocation.get() + (aligned - start);

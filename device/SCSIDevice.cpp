@@ -1,8 +1,9 @@
 // Device records: identity from the system's descriptor or from INQUIRY data, bus type, display
 // name, SAF-TE detection and the common steps of a pass-through request.
+#include "disklens/device/SCSIDevice.h"
+
 #include "Text.h"
 #include "disklens/Format.h"
-#include "disklens/device/SCSIDevice.h"
 #include "disklens/device/SystemErrors.h"
 
 #include <algorithm>
@@ -194,8 +195,8 @@ int CSCSIDeviceSetupDi::ExecutePassThrough(PassThroughRequest& request, uint32_t
     return Issue(request, systemError);
 }
 
-CSCSIDeviceSCSIx::CSCSIDeviceSCSIx(CPlatform& platform, std::string portPath, DeviceHandle portHandle, int port,
-                                   int pathId, int targetId, int lun)
+CSCSIDeviceSCSIx::CSCSIDeviceSCSIx(CPlatform& platform, std::string portPath, DeviceHandle portHandle,
+                                   int port, int pathId, int targetId, int lun)
     : CSCSIDevice(platform, std::move(portPath)), m_hDevice(portHandle) {
     m_bAddressKnown = 1;
     m_nPortNumber = port;

@@ -81,10 +81,11 @@ void CSCSIDeviceArray::EnumeratePorts() {
         for (const PortUnit& unit : units) {
             if (unit.m_bClaimed)
                 continue; // listed through its class driver's interface
-            auto device = std::make_unique<CSCSIDeviceSCSIx>(*m_pPlatform, portPath, handle, port, unit.m_nPathId,
-                                                             unit.m_nTargetId, unit.m_nLun);
+            auto device = std::make_unique<CSCSIDeviceSCSIx>(*m_pPlatform, portPath, handle, port,
+                                                             unit.m_nPathId, unit.m_nTargetId, unit.m_nLun);
             if (unit.m_abInquiry.size() >= 36)
-                device->IdentifyFromInquiry(unit.m_abInquiry.data(), static_cast<int>(unit.m_abInquiry.size()));
+                device->IdentifyFromInquiry(unit.m_abInquiry.data(),
+                                            static_cast<int>(unit.m_abInquiry.size()));
             else if (!device->InquireDevice(0))
                 continue;
             device->QueryBusType();

@@ -1,5 +1,6 @@
 // The test double: interfaces, ports and answers given as data; every request is kept.
 #include "disklens/device/TestPlatform.h"
+
 #include "disklens/device/SystemErrors.h"
 
 #include <algorithm>
