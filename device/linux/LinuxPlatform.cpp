@@ -27,18 +27,22 @@ bool IsBlockName(const std::string& name) {
     return !name.empty();
 }
 bool IsNonRewindingTape(const std::string& name) {
-    return std::regex_match(name, std::regex(R"(nst\d+)"));
+    static const std::regex pattern(R"(nst\d+)");
+    return std::regex_match(name, pattern);
 }
 bool IsChangerName(const std::string& name) {
-    return std::regex_match(name, std::regex(R"(sch\d+)"));
+    static const std::regex pattern(R"(sch\d+)");
+    return std::regex_match(name, pattern);
 }
 bool IsGenericName(const std::string& name) {
-    return std::regex_match(name, std::regex(R"(sg\d+)"));
+    static const std::regex pattern(R"(sg\d+)");
+    return std::regex_match(name, pattern);
 }
 // st's rewinding nodes (stN, stNl, stNm, stNa) rewind the tape when closed.
 bool IsRewindingTapeNode(const std::string& path) {
     const std::string name = path.substr(path.find_last_of('/') + 1);
-    return std::regex_match(name, std::regex(R"(st\d+[lma]?)"));
+    static const std::regex pattern(R"(st\d+[lma]?)");
+    return std::regex_match(name, pattern);
 }
 
 // The driver that claims a unit for each interface class, and where its node's name is found.

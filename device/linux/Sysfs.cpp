@@ -44,10 +44,6 @@ bool ParseAddress(const std::string& name, SysfsUnit& unit) {
     return true;
 }
 
-bool Matches(const std::string& name, const char* pattern) {
-    return std::regex_match(name, std::regex(pattern));
-}
-
 } // namespace
 
 std::vector<SysfsUnit> CSysfs::ListUnits() const {
@@ -166,28 +162,31 @@ bool CSysfs::Exists(const std::string& relative) const {
 int CSysfs::BusType(int host, const std::string& unitDir, int deviceType) const {
     const std::string hostName = "host" + std::to_string(host);
     std::vector<std::string> chain = DeviceChain(unitDir.empty() ? HostDir(host) : unitDir);
-    const auto inChain = [&chain](const char* pattern) {
+    const auto inChain = [&chain](const std::regex& pattern) {
         return std::any_of(chain.begin(), chain.end(),
-                           [pattern](const std::string& part) { return Matches(part, pattern); });
+                           [&pattern](const std::string& part) { return std::regex_match(part, pattern); });
     };
+    static const std::regex iscsiSession(R"(session\d+)"), fcRemotePort(R"(rport-.*)"),
+        sasPort(R"((end_device|expander|port)-\d+:.*)"), usbBus(R"(usb\d+)"), ataPort(R"(ata\d+)"),
+        firewireNode(R"(fw\d+)");
     const std::string procName = ReadAttribute(HostDir(host), "proc_name").value_or("");
 
-    if (Exists("class/iscsi_host/" + hostName) || inChain(R"(session\d+)"))
+    if (Exists("class/iscsi_host/" + hostName) || inChain(iscsiSession))
         return BusIscsi;
-    if (Exists("class/fc_host/" + hostName) || inChain(R"(rport-.*)"))
+    if (Exists("class/fc_host/" + hostName) || inChain(fcRemotePort))
         return BusFibre;
-    if (Exists("class/sas_host/" + hostName) || inChain(R"((end_device|expander|port)-\d+:.*)"))
+    if (Exists("class/sas_host/" + hostName) || inChain(sasPort))
         return BusSas;
-    if (procName == "usb-storage" || procName == "uas" || inChain(R"(usb\d+)"))
+    if (procName == "usb-storage" || procName == "uas" || inChain(usbBus))
         return BusUsb;
     const bool sata = procName == "ahci" || procName.rfind("sata", 0) == 0;
-    if (sata || inChain(R"(ata\d+)")) {
+    if (sata || inChain(ataPort)) {
         // Optical and tape units on an ATA host speak ATAPI.
         if (deviceType == 1 || deviceType == 4 || deviceType == 5 || deviceType == 7)
             return BusAtapi;
         return sata ? BusSata : BusAta;
     }
-    if (procName == "sbp2" || inChain(R"(fw\d+)"))
+    if (procName == "sbp2" || inChain(firewireNode))
         return Bus1394;
     return BusScsi;
 }
