@@ -369,3 +369,44 @@ TEST(SenseCodeText, OnlyTwoByteFieldsInsideTheData) {
 }
 
 } // namespace
+
+namespace {
+
+using DiskLensTest::DecodeWithMaster;
+using DiskLensTest::DecodeWithTypeAll;
+
+std::string Describe(const CLSFieldWnd& f) {
+    return std::to_string(f.m_nStartByte) + "." + std::to_string(f.m_nStartBit) + "-" +
+           std::to_string(f.m_nEndByte) + "." + std::to_string(f.m_nEndBit) + " " + f.m_strName + "=" +
+           f.m_strValue;
+}
+
+TEST(RequestSenseCommand, DescriptorSenseThroughTheCommonDecoder) {
+    // Four bytes of buffer fill after the sense data: the additional sense length cuts them off.
+    const auto d = DecodeWithTypeAll({}, HexBytes("03 01 00 00 FC 00"),
+                                     HexBytes(std::string(kDescIllegalRequest) + " CC CC CC CC"));
+    EXPECT_EQ(d.name, "Request Sense");
+    EXPECT_EQ(d.dataLength, 16);
+    EXPECT_EQ(FieldNamed(d.cdbFields, "DESC")->m_strValue, "1b");
+    Lines reserved;
+    for (const CLSFieldWnd& f : d.dataFields) {
+        if (f.m_strName == "Reserved" && f.m_nHighlight == None)
+            reserved.push_back(Describe(f));
+    }
+    // The header's unclaimed bits, in coverage order after the decoder's own fields.
+    EXPECT_EQ(reserved, (Lines{"0.7-0.7 Reserved=0b", "1.7-1.4 Reserved=0h", "4.7-4.0 Reserved=00h",
+                               "5.7-5.0 Reserved=00h", "6.7-6.0 Reserved=00h"}));
+    EXPECT_EQ(CoveredLength(d.dataFields), 16);
+}
+
+TEST(RequestSenseCommand, ReservedBitOfFixedSenseThroughTheDispatcher) {
+    const auto d = DecodeWithMaster({}, HexBytes(kCdbRequestSense),
+                                    HexBytes("70 00 16 00 00 00 00 0A 00 00 00 00 3A 00 00 00 00 00"));
+    EXPECT_EQ(FieldNamed(d.dataFields, "Sense Key")->m_strValue, "06h (Unit Attention)");
+    const CLSFieldWnd* reserved = FieldNamed(d.dataFields, "Reserved");
+    ASSERT_NE(reserved, nullptr);
+    EXPECT_EQ(Describe(*reserved), "2.4-2.4 Reserved=1b");
+    EXPECT_EQ(reserved->m_nHighlight, Error);
+}
+
+} // namespace
