@@ -319,13 +319,15 @@ public:
         if (request.DataIn == ScsiIoctlDataIn && request.DataBuffer != nullptr) {
             count = static_cast<uint32_t>(
                 std::min<size_t>(response->m_abData.size(), request.DataTransferLength));
-            std::memcpy(request.DataBuffer, response->m_abData.data(), count);
+            if (count != 0)
+                std::memcpy(request.DataBuffer, response->m_abData.data(), count);
         }
         request.DataTransferLength = count;
         request.ScsiStatus = response->m_nStatus;
         const size_t senseCount =
             std::min<size_t>({response->m_abSense.size(), request.SenseInfoLength, sizeof request.SenseData});
-        std::memcpy(request.SenseData, response->m_abSense.data(), senseCount);
+        if (senseCount != 0)
+            std::memcpy(request.SenseData, response->m_abSense.data(), senseCount);
         request.SenseInfoLength = static_cast<uint8_t>(senseCount);
         systemError = ErrorSuccess;
         return 1;

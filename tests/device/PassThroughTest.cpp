@@ -4,6 +4,7 @@
 #include "disklens/device/SystemErrors.h"
 #include "disklens/device/TestPlatform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -26,17 +27,19 @@ protected:
         ASSERT_EQ(m_devices.GetCount(), 2);
     }
 
-    // Answers with `count` bytes of 5Ah, or fails when `error` is given.
+    // Answers with `count` bytes of 5Ah, the status and the sense bytes.
     void Answer(uint32_t count, uint8_t status = 0, std::vector<uint8_t> sense = {}) {
         m_pPlatform->m_fnRespond = [=](DeviceHandle, PassThroughRequest& request, uint32_t&) {
-            std::memset(request.DataBuffer, 0x5A, count);
+            if (request.DataBuffer != nullptr)
+                std::memset(request.DataBuffer, 0x5A, std::min(count, request.DataTransferLength));
             request.DataTransferLength = count;
             request.ScsiStatus = status;
-            std::memcpy(request.SenseData, sense.data(), sense.size());
+            std::copy(sense.begin(), sense.end(), request.SenseData);
             request.SenseInfoLength = static_cast<uint8_t>(sense.size());
             return 1;
         };
     }
+    // Fails with `result` and `error` after scribbling over the buffer, as a failing driver may.
     void Fail(int result, uint32_t error) {
         m_pPlatform->m_fnRespond = [=](DeviceHandle, PassThroughRequest& request, uint32_t& systemError) {
             request.ScsiStatus = 0;
