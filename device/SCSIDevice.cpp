@@ -117,14 +117,15 @@ int CSCSIDevice::InquireDevice(int keepIdentity) {
     uint32_t systemError = 0;
     if (ExecutePassThrough(request, systemError) != 1 || request.ScsiStatus != 0)
         return 0;
-    const int transferred = static_cast<int>(std::min<uint32_t>(request.DataTransferLength, InquiryLength));
+    // All 96 bytes count as read, whatever the transfer: bytes the device did not send stay zero,
+    // and asking again would bring no more.
     if (keepIdentity != 1) {
         IdentifyFromInquiry(buffer, InquiryLength);
     } else {
         std::memcpy(m_abInquiry, buffer, InquiryLength);
+        m_nInquiryLength = InquiryLength;
         m_bInquiryValid = true;
     }
-    m_nInquiryLength = transferred;
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "SgIo.h"
 #include "Sysfs.h"
 #include "disklens/device/SystemErrors.h"
+#include "disklens/device/SystemPlatform.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -286,6 +287,10 @@ private:
 
 std::shared_ptr<CPlatform> CreateLinuxPlatform(const std::string& sysRoot, const std::string& devRoot) {
     return std::make_shared<CLinuxPlatform>(sysRoot, devRoot);
+}
+
+std::shared_ptr<CPlatform> CreateSystemPlatform() {
+    return CreateLinuxPlatform();
 }
 
 } // namespace DeviceAccess

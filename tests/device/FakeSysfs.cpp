@@ -102,8 +102,10 @@ std::string CFakeSysfs::AddUnit(const Unit& unit) {
     fs::create_directories(dir);
     fs::create_symlink(dir, Sys() + "/bus/scsi/devices/" + address);
 
+    // The kernel's driver link is relative; a unit no driver claims has none at all.
     if (!unit.m_strDriver.empty())
-        fs::create_symlink(Sys() + "/bus/scsi/drivers/" + unit.m_strDriver, dir + "/driver");
+        fs::create_symlink(fs::path(Sys() + "/bus/scsi/drivers/" + unit.m_strDriver).lexically_relative(dir),
+                           dir + "/driver");
     WriteFile(dir + "/vendor", unit.m_strVendor + "\n");
     WriteFile(dir + "/model", unit.m_strModel + "\n");
     WriteFile(dir + "/rev", unit.m_strRev + "\n");
@@ -117,17 +119,23 @@ std::string CFakeSysfs::AddUnit(const Unit& unit) {
         fs::create_directories(dir + "/" + folder + "/" + name);
         nodes.push_back(name);
     };
-    if (!unit.m_strBlock.empty())
+    if (!unit.m_strBlock.empty()) {
         addEntry("block", unit.m_strBlock);
+        WriteFile(dir + "/block/" + unit.m_strBlock + "/dev", "8:0\n");
+    }
     if (!unit.m_strChanger.empty())
         addEntry("scsi_changer", unit.m_strChanger);
-    if (!unit.m_strGeneric.empty())
+    if (!unit.m_strGeneric.empty()) {
         addEntry("scsi_generic", unit.m_strGeneric);
+        fs::create_symlink("scsi_generic/" + unit.m_strGeneric, dir + "/generic");
+    }
     if (!unit.m_strTape.empty()) {
         for (const char* prefix : {"st", "nst"}) {
             for (const char* mode : {"", "l", "m", "a"})
                 addEntry("scsi_tape", prefix + unit.m_strTape + mode);
         }
+        // st's own "tape" link names the rewinding node, which must never be used.
+        fs::create_symlink("scsi_tape/st" + unit.m_strTape, dir + "/tape");
     }
     if (unit.m_bCreateNodes) {
         for (const std::string& node : nodes)

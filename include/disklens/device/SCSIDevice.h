@@ -58,7 +58,7 @@ public:
     int m_nBusType = 0;
     bool m_bInquiryValid = false;
     uint8_t m_abInquiry[96] = {};
-    int m_nInquiryLength = 0; // how many of m_abInquiry's bytes came from the device
+    int m_nInquiryLength = 0; // bytes of m_abInquiry read: a port's copy, or 96 after InquireDevice
     std::unique_ptr<StorageDeviceDescriptor> m_pDeviceDescriptor;
     bool m_bMultiPath = false;
 
