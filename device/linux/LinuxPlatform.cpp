@@ -141,24 +141,27 @@ public:
     }
 
     bool GetPortUnits(DeviceHandle handle, std::vector<PortUnit>& units) override {
-        const Node* port = Find(handle);
+        Node* port = Find(handle);
         if (port == nullptr || port->m_nHost < 0)
             return false;
         units.clear();
         for (const SysfsUnit& unit : m_sysfs.ListUnits()) {
             if (unit.m_nHost != port->m_nHost)
                 continue;
-            // The request names a unit with one byte each for bus, target and LUN, and an unclaimed
-            // unit is only reached through its sg node.
+            // The request names a unit with one byte each for bus, target and LUN.
             if (unit.m_nChannel > 255 || unit.m_nTarget > 255 || unit.m_nLun > 255)
-                continue;
-            if (CSysfs::FindEntry(unit.m_strDir, "scsi_generic", IsGenericName).empty())
                 continue;
             PortUnit item;
             item.m_nPathId = unit.m_nChannel;
             item.m_nTargetId = unit.m_nTarget;
             item.m_nLun = static_cast<int>(unit.m_nLun);
             item.m_bClaimed = IsClaimingDriver(unit.m_strDriver);
+            // An unclaimed unit is reached through its sg node, opened now as a port handle would
+            // be: a unit this user cannot open is not offered at all.
+            uint32_t systemError = 0;
+            if (!item.m_bClaimed &&
+                OpenUnit(*port, item.m_nPathId, item.m_nTargetId, item.m_nLun, systemError) < 0)
+                continue;
             item.m_abInquiry = CSysfs::ReadBinary(unit.m_strDir, "inquiry", 96);
             units.push_back(std::move(item));
         }
@@ -223,8 +226,18 @@ public:
             return 0;
         }
         int fd = node->m_fd;
-        if (node->m_nHost >= 0 && (fd = UnitNode(*node, request, systemError)) < 0)
+        std::string unitDir = node->m_strUnitDir;
+        if (node->m_nHost >= 0) {
+            unitDir = m_sysfs.UnitDir(node->m_nHost, request.PathId, request.TargetId, request.Lun);
+            if ((fd = OpenUnit(*node, request.PathId, request.TargetId, request.Lun, systemError)) < 0)
+                return 0;
+        }
+        // A unit removed since it was listed: the open node would only answer ENODEV.
+        struct stat info {};
+        if (!unitDir.empty() && ::stat(unitDir.c_str(), &info) != 0) {
+            systemError = ErrorDeviceNotConnected;
             return 0;
+        }
         return Linux::RunSgIo(fd, request, systemError);
     }
 
@@ -233,7 +246,7 @@ private:
         int m_fd = -1;                                         // an interface's own node
         std::string m_strUnitDir;                              // its sysfs unit
         int m_nHost = -1;                                      // a port: its host number
-        std::map<std::tuple<int, int, int>, int> m_mapUnitFds; // a port: sg nodes opened so far
+        std::map<std::tuple<int, int, int>, int> m_mapUnitFds; // a port: its units' sg nodes
     };
 
     DeviceHandle Keep(Node node) {
@@ -254,16 +267,15 @@ private:
         return std::stoi(name.substr(0, name.find(':')));
     }
 
-    // The sg node of the port's unit that the request addresses, opened on first use.
-    int UnitNode(Node& port, const PassThroughRequest& request, uint32_t& systemError) {
-        const auto address = std::make_tuple(int{request.PathId}, int{request.TargetId}, int{request.Lun});
+    // The sg node of a port's unit, opened once and kept with the port.
+    int OpenUnit(Node& port, int pathId, int targetId, int lun, uint32_t& systemError) {
+        const auto address = std::make_tuple(pathId, targetId, lun);
         if (const auto open = port.m_mapUnitFds.find(address); open != port.m_mapUnitFds.end())
             return open->second;
-        const std::string unitDir =
-            m_sysfs.UnitDir(port.m_nHost, request.PathId, request.TargetId, request.Lun);
+        const std::string unitDir = m_sysfs.UnitDir(port.m_nHost, pathId, targetId, lun);
         const std::string generic = CSysfs::FindEntry(unitDir, "scsi_generic", IsGenericName);
         if (generic.empty()) {
-            systemError = ErrorDeviceNotConnected; // the unit has gone since it was listed
+            systemError = ErrorDeviceNotConnected;
             return -1;
         }
         const int fd = OpenNode(m_strDevRoot + "/" + generic, systemError);

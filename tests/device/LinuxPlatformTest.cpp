@@ -55,6 +55,10 @@ protected:
         m_sys.AddUnit(processor);
         // A unit the port lists but cannot reach: no sg node.
         Add(UnitOf("4:0:5:0", "", "", "HP", "Bridge", "1.0", 12, "", "", "", ""));
+        // An unclaimed unit whose sg node cannot be opened is not offered.
+        CFakeSysfs::Unit locked = UnitOf("4:0:6:0", "", "", "HP", "Locked", "1.0", 3, "", "", "", "sg12");
+        locked.m_bCreateNodes = false;
+        m_sys.AddUnit(locked);
         // PATA disk on an old libata host.
         Add(UnitOf("5:0:0:0", "", "sd", "ATA     ", "Maxtor 6Y080L0  ", "YAR4", 0, "sdg", "", "", "sg10"));
         // iSCSI LUN 1 of a session.
@@ -161,11 +165,14 @@ TEST_F(LinuxMachine, CommandFailuresComeBackAsSystemErrors) {
     CSCSIDevice& enclosure = (*m_pDevices)[m_pDevices->GetCount() - 2];
     EXPECT_EQ(SendCommand(enclosure, inquiry, session).m_nSystemError, ErrorInvalidFunction);
 
-    // The processor is hot-removed after enumeration.
+    // The processor and the SATA disk are hot-removed after enumeration.
     m_sys.RemoveUnit("4:0:4:0");
-    CSCSIExchange gone = SendCommand((*m_pDevices)[m_pDevices->GetCount() - 1], inquiry, session);
-    EXPECT_FALSE(gone.m_bCallSucceeded);
-    EXPECT_EQ(gone.m_nSystemError, ErrorDeviceNotConnected);
+    m_sys.RemoveUnit("0:0:0:0");
+    for (CSCSIDevice* device : {&(*m_pDevices)[m_pDevices->GetCount() - 1], &(*m_pDevices)[1]}) {
+        CSCSIExchange gone = SendCommand(*device, inquiry, session);
+        EXPECT_FALSE(gone.m_bCallSucceeded) << device->GetDisplayName();
+        EXPECT_EQ(gone.m_nSystemError, ErrorDeviceNotConnected) << device->GetDisplayName();
+    }
 
     // Data-out is refused before the node is touched.
     PassThroughRequest write;
