@@ -220,6 +220,11 @@ public:
     }
 
     int PassThrough(DeviceHandle handle, PassThroughRequest& request, uint32_t& systemError) override {
+        // Nothing that would carry data to the unit goes further, whatever the node.
+        if (request.DataIn != ScsiIoctlDataIn && request.DataIn != ScsiIoctlDataUnspecified) {
+            systemError = ErrorWriteProtect;
+            return 0;
+        }
         Node* node = Find(handle);
         if (node == nullptr) {
             systemError = ErrorInvalidHandle;
