@@ -23,8 +23,9 @@ public:
     // 1 for a unit reached through its port's handle and its address, 0 for an opened interface.
     virtual int IsPortDevice() const = 0;
     virtual DeviceHandle GetHandle() const = 0;
-    // Issues one request; returns 1 on success, else 0 with `systemError` set. DataBuffer is the
-    // caller's again on return, whatever the outcome.
+    // Issues one request; returns 1 when it completed (whatever its SCSI status), else 0 with
+    // `systemError` set and DataTransferLength 0. A data-out request is refused (ErrorWriteProtect).
+    // DataBuffer is the caller's again on return, whatever the outcome.
     virtual int ExecutePassThrough(PassThroughRequest& request, uint32_t& systemError) = 0;
 
     std::string GetVendorId() const { return m_strVendorId; }
@@ -35,7 +36,8 @@ public:
     // Reads 96 bytes of standard INQUIRY data. keepIdentity 1 leaves vendor, product, revision
     // and type alone. Returns 1 on GOOD status; the record is unchanged on failure.
     int InquireDevice(int keepIdentity);
-    // A processor whose INQUIRY data names a SAF-TE enclosure (bytes 44-49 "SAF-TE").
+    // A processor whose INQUIRY data names a SAF-TE enclosure (bytes 44-49 "SAF-TE"). Sends an
+    // INQUIRY (keeping the identity) when a processor's INQUIRY copy stops short of those bytes.
     bool IsSafteDevice();
 
     // Identity from what the system knows of the unit; true when vendor or product is known.
@@ -59,7 +61,7 @@ public:
     bool m_bInquiryValid = false;
     uint8_t m_abInquiry[96] = {};
     int m_nInquiryLength = 0; // bytes of m_abInquiry read: a port's copy, or 96 after InquireDevice
-    std::unique_ptr<StorageDeviceDescriptor> m_pDeviceDescriptor;
+    std::unique_ptr<StorageDeviceDescriptor> m_pDeviceDescriptor; // read once, then cached
     bool m_bMultiPath = false;
 
 protected:
