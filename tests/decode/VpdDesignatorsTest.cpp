@@ -21,7 +21,7 @@ constexpr const char* kNaaZero =
     "ERROR:  Firmware bug detected.  A Name Address Authority (NAA) value of 0h is invalid.";
 constexpr const char* kZeroRelativePort = "ERROR:  Firmware bug detected.  This value should not be zero.";
 
-const Device kDisk{0, "SEAGATE", "ST4000NM0023"};
+const Device kDisk{"SEAGATE", "ST4000NM0023", 0};
 
 // Device identification of a SAS disk: logical unit NAA and T10 vendor ID designators, then the
 // target port's NAA and relative port, then the target device's NAA and SCSI name string.
@@ -94,7 +94,7 @@ TEST(DeviceIdentificationPage, SasDisk) {
 }
 
 TEST(DeviceIdentificationPage, LibataSataDisk) {
-    const VpdDecode page(0x83, LibataDeviceIdentification(), {0, "ATA", "WDC WD40EFRX-68N"});
+    const VpdDecode page(0x83, LibataDeviceIdentification(), {"ATA", "WDC WD40EFRX-68N", 0});
     EXPECT_THAT(page.Findings(), IsEmpty());
     EXPECT_EQ(page.ValueOf("Designator Type", 0), "00h (Vendor Specific)");
     EXPECT_EQ(page.Named("Identifier")->m_nStartByte, 8);
@@ -298,4 +298,15 @@ TEST(ProtocolSpecificLogicalUnitPage, SasAndOtherProtocols) {
     const VpdDecode zero(0x90, HexBytes("00 90 00 0C 00 00 06 00 00 00 00 04 00 00 00 00"), kDisk);
     EXPECT_THAT(zero.Findings(),
                 ElementsAre(std::string("Relative Port Identifier@4: ") + kZeroRelativePort));
+}
+
+TEST(VpdThroughTheDecoders, SasDeviceIdentificationThroughTheDispatcher) {
+    const Decoded decoded = DecodeWithMaster({"SEAGATE", "ST4000NM0023", 0, BusSas},
+                                             HexBytes("12 01 83 00 FF 00"), SasDiskDeviceIdentification());
+    EXPECT_EQ(decoded.name, "Inquiry - Device Identification");
+    EXPECT_EQ(decoded.dataLength, 0x68);
+    EXPECT_EQ(Findings(decoded.dataFields), "");
+    const CLSFieldWnd* name = FieldNamed(decoded.dataFields, "SCSI Name String");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->m_strValue, "naa.5000C5001234567B");
 }

@@ -24,8 +24,8 @@ constexpr const char* kSatLength =
     "ERROR:  Firmware bug detected.  The SAT specifications defines the Page Length as being 238h bytes\n"
     "in length.";
 
-const Device kDisk{0, "ATA", "WDC WD40EFRX-68N"};
-const Device kTape{1, "IBM", "ULT3580-TD5"};
+const Device kDisk{"ATA", "WDC WD40EFRX-68N", 0};
+const Device kTape{"IBM", "ULT3580-TD5", 1};
 
 Bytes Zeros(size_t count) {
     return Bytes(count, 0);
@@ -216,7 +216,7 @@ TEST(AsciiInformationPage, HitachiUltrastarReturnsItsOperatingState) {
     Bytes data = Join({HexBytes("00 05 00 B8 00"), Zeros(183)});
     data[171] = 0x05; // OM_NORMAL
     data[175] = 0x03; // OM_SPC_RSV_ACCESS
-    const VpdDecode hitachi(0x05, data, {0, "HITACHI ", "HUS724040ALE640"});
+    const VpdDecode hitachi(0x05, data, {"HITACHI ", "HUS724040ALE640", 0});
     EXPECT_EQ(hitachi.ValueOf("Operating State"), "00000005h (OM_NORMAL)");
     EXPECT_EQ(hitachi.ValueOf("Functional Mode (Low Word)"), "0003h (OM_SPC_RSV_ACCESS)");
     EXPECT_EQ(hitachi.Named("Vendor Specific"), nullptr);
@@ -369,7 +369,7 @@ TEST(DeviceTypeVpdPages, MeaningFollowsTheDeviceType) {
     EXPECT_EQ(tape.Named("Reserved", 1)->m_nStartByte, 5);
     EXPECT_EQ(tape.Named("Reserved", 3)->m_nEndByte, 7);
     // A medium changer has no B0h page of its own: the header alone.
-    EXPECT_EQ(VpdDecode(0xB0, limits, {8, "", ""}).fields.GetCount(), 4);
+    EXPECT_EQ(VpdDecode(0xB0, limits, {"", "", 8}).fields.GetCount(), 4);
 }
 
 TEST(DeviceTypeVpdPages, TapeAlertFlagsAsFarAsTheDataGoes) {
@@ -404,7 +404,7 @@ TEST(DeviceTypeVpdPages, TapeSerialNumbers) {
 
 TEST(VendorVpdPages, OnlyTheFamilyThatDefinesThePage) {
     Bytes revisions = Join({HexBytes("00 C0 00 5C"), Bytes(92, 'A')});
-    const VpdDecode hp(0xC0, revisions, {1, "HP", "Ultrium 5-SCSI"});
+    const VpdDecode hp(0xC0, revisions, {"HP", "Ultrium 5-SCSI", 1});
     ASSERT_NE(hp.Named("Field #3"), nullptr);
     EXPECT_EQ(hp.Named("Field #0")->m_nHighlight, Shade1);
     EXPECT_EQ(hp.Named("Field #1")->m_nHighlight, Shade2);
@@ -412,7 +412,7 @@ TEST(VendorVpdPages, OnlyTheFamilyThatDefinesThePage) {
     EXPECT_EQ(hp.Named("Field #3")->m_nHighlight, Shade2);
     EXPECT_EQ(hp.Named("Field #3")->m_nEndByte, 95);
 
-    const VpdDecode dlt(0xC0, revisions, {1, "QUANTUM", "DLT7000"});
+    const VpdDecode dlt(0xC0, revisions, {"QUANTUM", "DLT7000", 1});
     EXPECT_NE(dlt.Named("Read/Write Firmware Build Date"), nullptr);
     EXPECT_EQ(dlt.Named("Field #0"), nullptr);
 
@@ -420,7 +420,7 @@ TEST(VendorVpdPages, OnlyTheFamilyThatDefinesThePage) {
     EXPECT_EQ(other.fields.GetCount(), 4);
     EXPECT_EQ(other.At(1)->m_strValue, "C0h (Vendor Specific VPD Page)");
 
-    const VpdDecode tandberg(0xF0, Join({HexBytes("00 F0 00 20"), Zeros(32)}), {1, "TANDBERG", "LTO-6 HH"});
+    const VpdDecode tandberg(0xF0, Join({HexBytes("00 F0 00 20"), Zeros(32)}), {"TANDBERG", "LTO-6 HH", 1});
     EXPECT_NE(tandberg.Named("ADC Code"), nullptr);
 }
 
@@ -430,11 +430,11 @@ TEST(VendorVpdPages, OnlyTheFamilyThatDefinesThePage) {
 TEST(VpdRobustness, ArbitraryDataNeverReadsPastTheBuffer) {
     const Device devices[] = {kDisk,
                               kTape,
-                              {8, "", ""},
-                              {0, "HITACHI", "HUS724040ALE640"},
-                              {1, "HP", "Ultrium 5-SCSI"},
-                              {1, "QUANTUM", "DLT7000"},
-                              {1, "TANDBERG", "LTO"}};
+                              {"", "", 8},
+                              {"HITACHI", "HUS724040ALE640", 0},
+                              {"HP", "Ultrium 5-SCSI", 1},
+                              {"QUANTUM", "DLT7000", 1},
+                              {"TANDBERG", "LTO", 1}};
     std::mt19937 random(20240611);
     for (int page = 0; page <= 0xFF; ++page) {
         for (const Device& device : devices) {
@@ -461,4 +461,37 @@ TEST(VpdRobustness, ArbitraryDataNeverReadsPastTheBuffer) {
             }
         }
     }
+}
+
+// The whole road of an EVPD INQUIRY: the page named in the command, the data trimmed to the page
+// (the rest of the buffer is the CCh fill of a pass-through request), the bits covered.
+TEST(VpdThroughTheDecoders, UnitSerialNumberThroughTheCommonDecoder) {
+    Bytes data = Join({HexBytes("00 80 00 14"), Text("     WD-WCC4N1234567")});
+    data.resize(96, 0xCC);
+    const Decoded decoded =
+        DecodeWithTypeAll({"ATA", "WDC WD40EFRX-68N", 0, BusSata}, HexBytes("12 01 80 00 60 00"), data);
+    EXPECT_EQ(decoded.name, "Inquiry - Unit Serial Number");
+    EXPECT_EQ(decoded.dataLength, 24);
+    EXPECT_EQ(Findings(decoded.dataFields), "");
+    const CLSFieldWnd* serial = FieldNamed(decoded.dataFields, "Product Serial Number");
+    ASSERT_NE(serial, nullptr);
+    EXPECT_EQ(serial->m_strValue, "     WD-WCC4N1234567");
+    EXPECT_EQ(CoveredLength(decoded.dataFields), 24);
+}
+
+// Through the dispatcher the reserved-field check runs too. libata sets bit 7 of the FIS byte in the
+// device signature ("command FIS"), which SAT leaves reserved in a Register Device to Host FIS: that
+// is the one finding on an otherwise clean page.
+TEST(VpdThroughTheDecoders, LibataAtaInformationThroughTheDispatcher) {
+    const Decoded decoded = DecodeWithMaster({"ATA", "WDC WD40EFRX-68N", 0, BusSata},
+                                             HexBytes("12 01 89 02 40 00"), LibataAtaInformationPage());
+    EXPECT_EQ(decoded.name, "Inquiry - ATA Information");
+    EXPECT_EQ(decoded.dataLength, 572);
+    std::vector<std::string> flagged;
+    for (const auto& field : decoded.dataFields) {
+        if (!field.m_strMessage.empty())
+            flagged.push_back(field.m_strName + "@" + std::to_string(field.m_nStartByte) + "." +
+                              std::to_string(field.m_nStartBit));
+    }
+    EXPECT_THAT(flagged, ElementsAre("Reserved@37.7"));
 }

@@ -12,13 +12,6 @@
 
 namespace DiskLensTest {
 
-struct Device {
-    int32_t type = 0;
-    std::string vendor;
-    std::string product;
-    int32_t busType = DatabaseEngine::BusUnknown;
-};
-
 // Concatenation of byte runs: Join({HexBytes("00 83 00 10"), Text("ATA     ")}).
 inline Bytes Join(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -42,7 +35,7 @@ struct VpdDecode {
         : context(Bytes{0x12, 0x01, page, static_cast<uint8_t>(allocation >> 8),
                         static_cast<uint8_t>(allocation & 0xFF), 0x00},
                   std::move(data)) {
-        context.m_nDeviceType = device.type;
+        context.m_nDeviceType = device.deviceType;
         context.m_strVendorId = device.vendor;
         context.m_strProductId = device.product;
         context.m_nBusType = device.busType;
