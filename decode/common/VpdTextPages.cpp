@@ -35,8 +35,10 @@ void CheckUniqueSerialNumber(const CLSDatabase& context, CLSFieldWnd& field) {
     for (int32_t i = field.m_nStartByte; i <= field.m_nEndByte && context.m_pData[i] != 0; ++i)
         text.push_back(static_cast<char>(context.m_pData[i]));
     text = Trim(text);
-    if (!text.empty())
-        std::erase(text, text.front());
+    if (!text.empty()) {
+        const char first = text.front(); // a copy: erasing through a reference into text would change it
+        std::erase(text, first);
+    }
     if (text.empty())
         AttachWarning(field, kSerialNumberNotUniqueWarning);
 }
