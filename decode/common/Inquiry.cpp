@@ -111,12 +111,14 @@ bool IsVpdResponse(const CLSDatabase& context) {
     if ((byte1 & 0x7F) != 0)
         return true;
     // Byte 1 is 00h or 80h: a page code of 00h or 80h, or the RMB byte of standard data. Byte 2
-    // is then either the page length's high byte (00h, or CCh where the buffer's fill shows that
-    // nothing arrived) or the VERSION of standard data.
+    // is then either the page length's high byte (00h, or CCh, the fill of the pass-through
+    // buffer, where the device left it unwritten) or the VERSION of standard data.
     if (byte2 == 0xCC)
         return true;
     if (byte2 != 0)
         return false;
+    // A unit serial number page of at most one byte is more likely the standard data of a device
+    // that claims no version, with response data format 0 or 1.
     return !(requested == 0x80 && context.ReadAt(1, 2, 2) <= 1);
 }
 
@@ -130,11 +132,11 @@ InquiryLengths InquiryLengthRule(const CLSDatabase& context) {
     if (IsVpdResponse(context)) {
         if (n < 4)
             return out;
-        // A page length high byte of CCh is the buffer's fill: only byte 3 arrived intact.
+        // A page length high byte of CCh is the pass-through buffer's fill, not a length.
         const uint8_t high = context.ByteAt(1, 2);
         announced =
             (high == 0xCC ? context.ByteAt(1, 3) : static_cast<uint32_t>(context.ReadAt(1, 2, 2))) + 4;
-    } else if (RequestOf(context) & CommandData) {
+    } else if ((context.ByteAt(0, 1) & 0x02) != 0) { // CMDDT
         if (n < 6)
             return out;
         announced = context.ByteAt(1, 5) + 6u;
