@@ -207,12 +207,19 @@ TEST(InquiryCdb, FieldsAndRequestErrors) {
                                              "Page or Operation Code=00h", "Allocation Length=0060h (96)"}));
         EXPECT_EQ(Findings(fields), Lines{});
     }
-    {
-        Context context(kEvpdCdb);
+    struct Named {
+        std::string cdb;
+        std::string value;
+    };
+    for (const Named& c :
+         {Named{"12 01 83 00 60 00", "83h (Device Identification)"},
+          Named{"12 01 9E 00 60 00", "9Eh"}, // no such page
+          Named{"12 02 1A 00 60 00", "1Ah (Mode Sense (6))"}, Named{"12 00 28 00 60 00", "28h"}}) {
+        Context context(HexBytes(c.cdb));
+        context.m_nDeviceType = 0;
         CLSFieldWndArray fields;
         DecodeInquiry(fields, context, 0);
-        // The page name comes from the VPD page names; the code is always there.
-        EXPECT_EQ(FieldNamed(fields, "Page or Operation Code")->m_strValue.substr(0, 3), "83h");
+        EXPECT_EQ(FieldNamed(fields, "Page or Operation Code")->m_strValue, c.value) << c.cdb;
     }
     {
         Context context(HexBytes("12 03 00 00 60 00"),
@@ -550,11 +557,10 @@ TEST(InquiryCmdDt, SupportDataAndUsageMap) {
         Lines(lines.begin(), lines.begin() + 9),
         (Lines{"Peripheral Qualifier=000b",
                "Peripheral Device Type=00h (Direct-access device (e.g., magnetic disk))", "Reserved=00h",
-               "Support=03h (The device server supports the tested SCSI operation code in conformance with a "
-               "SCSI "
-               "standard)",
+               "Support=03h (The device server supports the tested SCSI operation code in conformance "
+               "with a SCSI standard)",
                "Version=05h (The device complies to ANSI INCITS 408-2005 (SPC-3))", "Reserved=00h",
-               "Reserved=00h", "CDB Size=06h (6)", "Operation Code=12h"}));
+               "Reserved=00h", "CDB Size=06h (6)", "Operation Code=12h (Inquiry)"}));
     EXPECT_EQ(FieldNamed(fields, "Operation Code")->m_nHighlight, Shade1);
     // Byte 7 = 03h: bits 0 and 1 set, bit 0 first.
     ASSERT_EQ(lines.size(), 9u + 5 * 8);
@@ -605,6 +611,60 @@ TEST(InquiryCmdDt, Checks) {
             bitFields += f.m_nStartByte > 6 ? 1 : 0;
         EXPECT_EQ(bitFields, c.usageBytes > 1 ? 8 * (c.usageBytes - 1) : 0) << c.what;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Through the common decoder and the dispatcher: trimming, coverage and the reserved-field check
+// see the same data.
+
+TEST(InquiryThroughDecoders, RealDevicesStayFree) {
+    for (RealDevice& device : RealDevices()) {
+        SCOPED_TRACE(device.what);
+        DiskLensTest::Device identity;
+        identity.deviceType = device.deviceType;
+        identity.busType = device.busType;
+        // The device returns more than the 96 bytes asked for; the CDB's allocation length wins.
+        Bytes data = device.data;
+        data.resize(255, 0xCC);
+        Context context = Device(kStandardCdb, device.data, device.deviceType, device.busType);
+        const int32_t direct = DecodeData(context).GetCount();
+        for (const auto& decoded : {DiskLensTest::DecodeWithTypeAll(identity, kStandardCdb, data),
+                                    DiskLensTest::DecodeWithMaster(identity, kStandardCdb, data)}) {
+            EXPECT_EQ(decoded.name, "Inquiry");
+            EXPECT_EQ(decoded.dataLength, 96);
+            EXPECT_EQ(decoded.expectedLength, 96);
+            EXPECT_EQ(DiskLensTest::Findings(decoded.cdbFields), "");
+            EXPECT_EQ(DiskLensTest::Findings(decoded.dataFields), "");
+            EXPECT_EQ(CoveredLength(decoded.dataFields), 96);
+            // Every bit of bytes 0-95 has a field of its own, so coverage adds nothing.
+            EXPECT_EQ(decoded.dataFields.GetCount(), direct);
+        }
+    }
+}
+
+TEST(InquiryThroughDecoders, NamesAndTrimming) {
+    DiskLensTest::Device disk;
+    // Standard data announcing 36 bytes, asked for 96: 36 decoded, nothing beyond.
+    Bytes data = StandardData("00 00 05 02 1F 00 00 02", "ACME", "DISK", "1.0", "", {}, 96);
+    auto decoded = DiskLensTest::DecodeWithMaster(disk, kStandardCdb, data);
+    EXPECT_EQ(decoded.dataLength, 36);
+    EXPECT_EQ(CoveredLength(decoded.dataFields), 36);
+    EXPECT_EQ(DiskLensTest::Findings(decoded.dataFields), "");
+
+    // CmdDt: the command name carries the suffix; the usage map reaches the end of the data.
+    decoded = DiskLensTest::DecodeWithMaster(disk, HexBytes("12 02 12 00 FF 00"),
+                                             HexBytes("00 03 05 00 00 06 12 03 FF FF FF 07 CC CC"));
+    EXPECT_EQ(decoded.name, "Inquiry - CmdDt");
+    EXPECT_EQ(decoded.dataLength, 12);
+    EXPECT_EQ(CoveredLength(decoded.dataFields), 12);
+    EXPECT_EQ(DiskLensTest::Findings(decoded.dataFields), "");
+
+    // A non-zero reserved bit in standard data is caught by the dispatcher's check.
+    data = StandardData("00 40 05 02 5B 00 00 02", "ACME", "DISK", "1.0");
+    decoded = DiskLensTest::DecodeWithMaster(disk, kStandardCdb, data);
+    EXPECT_EQ(DiskLensTest::Findings(decoded.dataFields),
+              "Reserved: ERROR:  This reserved field contains non-zero data.  Reserved fields should always "
+              "be zero.");
 }
 
 } // namespace
