@@ -190,6 +190,14 @@ TEST(InquiryRealDevices, TruncatedDataStaysInsideTheBuffer) {
                     ASSERT_LT(f.m_nEndByte, static_cast<int32_t>(n))
                         << f.m_strName << " with " << n << " bytes";
             }
+            // A negative length holds nothing, whatever the buffer behind it.
+            Context context = Device(cdb, full, 5, BusAtapi);
+            context.m_nDataLength = -1;
+            if ((cdb[1] & 1) != 0)
+                continue;
+            CLSFieldWndArray fields;
+            EXPECT_EQ(DecodeInquiry(fields, context, 1), 0);
+            EXPECT_FALSE(InquiryLengthRule(context).hasNewLength);
         }
     }
 }
