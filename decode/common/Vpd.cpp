@@ -1,6 +1,6 @@
 #include "common/Vpd.h"
 
-#include "common/PeripheralDeviceTypes.h"
+#include "common/InquiryData.h"
 #include "common/VpdPages.h"
 #include "disklens/FieldOps.h"
 #include "disklens/FieldTable.h"
