@@ -218,7 +218,42 @@ void DecodeNaaDesignator(CLSFieldWndArray& fields, const CLSDatabase& context, i
     }
 }
 
-// SPC-4: a null-terminated, null-padded UTF-8 string.
+// Well-formed UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF).
+bool IsWellFormedUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        size_t extra = 0;
+        uint8_t low = 0x80; // range of the second byte
+        uint8_t high = 0xBF;
+        if (lead < 0x80) {
+            extra = 0;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (extra >= text.size() - i)
+            return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            const auto c = static_cast<uint8_t>(text[i + k]);
+            if (k == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80)
+                return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// SPC-4 makes the SCSI name string null-terminated, null-padded UTF-8. Value texts are UTF-8, so a
+// string that is not well-formed shows each byte as the Latin-1 character of its code instead.
 void AddScsiNameString(CLSFieldWndArray& fields, const CLSDatabase& context, int32_t start, int32_t length,
                        int32_t highlight) {
     CLSFieldWnd* field =
@@ -227,6 +262,19 @@ void AddScsiNameString(CLSFieldWndArray& fields, const CLSDatabase& context, int
     std::string text;
     for (int32_t i = start; i <= last && context.m_pData[i] != 0; ++i)
         text.push_back(static_cast<char>(context.m_pData[i]));
+    if (!IsWellFormedUtf8(text)) {
+        std::string latin1;
+        for (const char c : text) {
+            const auto byte = static_cast<uint8_t>(c);
+            if (byte < 0x80) {
+                latin1.push_back(c);
+            } else {
+                latin1.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+                latin1.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+            }
+        }
+        text = latin1;
+    }
     field->m_strValue = text;
 }
 

@@ -206,6 +206,21 @@ TEST(Designators, LengthsPastTheDataOrTheDesignator) {
     const DesignatorDecode name(DesignatorScsiNameString, Text("iqn.2004-"), 0x40);
     EXPECT_EQ(name.Named("SCSI Name String")->m_strValue, "iqn.2004-");
 
+    // Value texts are UTF-8: a well-formed name stays as it is, bytes that are not UTF-8 become the
+    // Latin-1 characters of their codes.
+    EXPECT_EQ(DesignatorDecode(DesignatorScsiNameString, Text("iqn.caf\xC3\xA9"))
+                  .Named("SCSI Name String")
+                  ->m_strValue,
+              "iqn.caf\xC3\xA9");
+    EXPECT_EQ(DesignatorDecode(DesignatorScsiNameString, Text("iqn.\xE9t\xE9"))
+                  .Named("SCSI Name String")
+                  ->m_strValue,
+              "iqn.\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(DesignatorDecode(DesignatorScsiNameString, Text("x\xED\xA0\x80"))
+                  .Named("SCSI Name String")
+                  ->m_strValue,
+              "x\xC3\xAD\xC2\xA0\xC2\x80"); // a UTF-16 surrogate is not UTF-8
+
     // Locally assigned NAA of 16 bytes, five arrived: the NAA specific bytes stop at the data.
     const DesignatorDecode local(DesignatorNaa, HexBytes("31 22 33 44 55"), 16);
     EXPECT_EQ(local.Named("NAA Specific")->m_nEndByte, 4);
