@@ -2,6 +2,7 @@
 
 #include "Cli.h"
 #include "CommandTable.h"
+#include "DemoDevices.h"
 #include "DeviceGroups.h"
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
@@ -30,10 +31,10 @@ constexpr const char* kSafteSuffix = "_SAFTE_";
 std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::string& error) {
     std::shared_ptr<CPlatform> platform;
     if (global.demo) {
-        error = "--demo: the built-in sample devices are not part of this build";
-        return nullptr;
-    }
-    if (!global.replay.empty()) {
+        platform = ParseReplayPlatform(DiskLensApp::DemoReplayJson(), DiskLensApp::kDemoReplayName, error);
+        if (!platform)
+            return nullptr;
+    } else if (!global.replay.empty()) {
         platform = LoadReplayPlatform(global.replay, error);
         if (!platform)
             return nullptr;
