@@ -70,7 +70,7 @@ void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool color) {
     CLI::App app{"disklens-cli: what storage devices report about themselves, decoded field by field"};
     app.set_version_flag("--version", std::string("disklens-cli ") + DISKLENS_VERSION);
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
 
     GlobalOptions global;
     app.add_option("--replay", global.replay, "Use the devices and answers recorded in a replay file")
@@ -122,6 +122,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e, out, err);
         return code == 0 ? ExitDecoded : ExitUsage;
+    }
+    if (app.get_subcommands().empty()) {
+        err << "disklens-cli: a command is required (list, send, decode or capture; see --help)\n";
+        return ExitUsage;
     }
     if (!global.replay.empty() && global.demo) {
         err << "disklens-cli: --replay and --demo cannot be used together\n";

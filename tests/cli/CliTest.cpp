@@ -13,13 +13,13 @@ using nlohmann::json;
 
 namespace {
 
-struct Run {
+struct CliRun {
     int status;
     std::string out;
     std::string err;
 };
 
-Run Cli(std::vector<std::string> args) {
+CliRun Cli(std::vector<std::string> args) {
     args.insert(args.begin(), "disklens-cli");
     std::vector<const char*> argv;
     for (const std::string& a : args)
@@ -93,7 +93,7 @@ std::string ReplayFile() {
 }
 
 TEST(CliDecode, TextForm) {
-    const Run run = Cli({"decode", "--cdb", "12 00 00 00 24 00", "--data", kInquiryData});
+    const CliRun run = Cli({"decode", "--cdb", "12 00 00 00 24 00", "--data", kInquiryData});
     EXPECT_EQ(run.status, ExitDecoded) << run.err;
     EXPECT_EQ(run.out.rfind("CDB - Inquiry\n", 0), 0u);
     EXPECT_NE(run.out.find("\n  0.7-0.0"), std::string::npos);
@@ -104,7 +104,7 @@ TEST(CliDecode, TextForm) {
 }
 
 TEST(CliDecode, GridForm) {
-    const Run run = Cli({"decode", "--cdb", "00 00 00 00 00 00", "--grid"});
+    const CliRun run = Cli({"decode", "--cdb", "00 00 00 00 00 00", "--grid"});
     EXPECT_EQ(run.status, ExitDecoded) << run.err;
     EXPECT_NE(run.out.find("Byte  |"), std::string::npos);
     EXPECT_NE(run.out.find("    5 |"), std::string::npos);
@@ -129,13 +129,14 @@ TEST(CliDecode, JsonMatchesTheEngineFieldForField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Run run =
+        const CliRun run =
             Cli({"decode", "--cdb", c.cdb, "--data", c.data, "--type", std::to_string(c.type), "--bus",
                  std::to_string(c.bus), "--vendor", "ACME", "--product", "DISK", "--json"});
         ASSERT_EQ(run.status, ExitDecoded) << run.err;
         const json j = json::parse(run.out);
+        const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(run.out);
         std::vector<std::string> keys;
-        for (const auto& item : j.items())
+        for (const auto& item : ordered.items())
             keys.push_back(item.key());
         EXPECT_EQ(keys,
                   (std::vector<std::string>{"command", "decoderId", "direction", "expectedLength",
@@ -176,10 +177,17 @@ TEST(CliDecode, DataFileBinaryOrHex) {
     const std::string binary = dir.Write("inquiry.bin", std::string("\x00\x00\x05\x02\x1F\x00\x00\x02", 8));
     const std::string hex = dir.Write("inquiry.txt", "# captured\n0000: 00 00 05 02\n0004: 1F 00 00 02\n");
     for (const std::string& file : {binary, hex}) {
-        const Run run = Cli({"decode", "--cdb", "12 00 00 00 08 00", "--data-file", file, "--json"});
+        const CliRun run = Cli({"decode", "--cdb", "12 00 00 00 08 00", "--data-file", file, "--json"});
         ASSERT_EQ(run.status, ExitDecoded) << run.err;
         EXPECT_EQ(json::parse(run.out)["data"]["bytes"], "00 00 05 02 1F 00 00 02");
     }
+}
+
+std::string LongCdb() {
+    std::string text;
+    for (int i = 0; i < 261; ++i)
+        text += "00 ";
+    return text;
 }
 
 TEST(CliDecode, BadInputIsOneClearLineAndStatusTwo) {
@@ -191,11 +199,11 @@ TEST(CliDecode, BadInputIsOneClearLineAndStatusTwo) {
     };
     const Case cases[] = {
         {{"decode", "--cdb", "12 0"}, ""},
-        {{"decode", "--cdb", "120"}, "odd number of hex digits"},
-        {{"decode", "--cdb", "12 ZZ"}, "not hexadecimal"},
+        {{"decode", "--cdb", "120"}, "\"120\""},
+        {{"decode", "--cdb", "12 ZZ"}, "\"ZZ\""},
         {{"decode", "--cdb", ""}, "no bytes"},
         {{"decode", "--cdb", "# nothing"}, "no bytes"},
-        {{"decode", "--cdb", std::string(600, '0')}, "longer than the longest CDB"},
+        {{"decode", "--cdb", LongCdb()}, "longer than the longest CDB"},
         {{"decode", "--cdb", "00", "--data-file", dir.Path("missing.bin")}, "cannot be read"},
         {{"decode", "--cdb", "00", "--data-file", badHexFile}, "bad.txt"},
         {{"decode", "--cdb", "00", "--data", "00", "--data-file", badHexFile}, "excludes"},
@@ -203,15 +211,15 @@ TEST(CliDecode, BadInputIsOneClearLineAndStatusTwo) {
         {{"decode", "--cdb", "00", "--type", "40"}, "40"},
         {{"decode"}, "--cdb"},
         {{"frobnicate"}, "frobnicate"},
-        {{}, ""},
+        {{}, "a command is required"},
     };
     for (const Case& c : cases) {
         std::string joined;
         for (const auto& a : c.args)
             joined += a + " ";
         SCOPED_TRACE(joined);
-        const Run run = Cli(c.args);
-        if (std::string(c.mentions).empty() && c.args.size() == 3) {
+        const CliRun run = Cli(c.args);
+        if (std::string(c.mentions).empty()) {
             EXPECT_EQ(run.status, ExitDecoded); // a single hex digit is a byte, as sg3_utils takes it
             continue;
         }
@@ -221,10 +229,10 @@ TEST(CliDecode, BadInputIsOneClearLineAndStatusTwo) {
 }
 
 TEST(CliGlobal, HelpAndVersion) {
-    const Run help = Cli({"--help"});
+    const CliRun help = Cli({"--help"});
     EXPECT_EQ(help.status, ExitDecoded);
     EXPECT_NE(help.out.find("decode"), std::string::npos);
-    const Run version = Cli({"--version"});
+    const CliRun version = Cli({"--version"});
     EXPECT_EQ(version.status, ExitDecoded);
     EXPECT_EQ(version.out.rfind("disklens-cli ", 0), 0u);
 }
@@ -232,7 +240,7 @@ TEST(CliGlobal, HelpAndVersion) {
 TEST(CliReplay, ListGroupsDevices) {
     const TempDir dir;
     const std::string replay = dir.Write("replay.json", ReplayFile());
-    const Run text = Cli({"--replay", replay, "list"});
+    const CliRun text = Cli({"--replay", replay, "list"});
     ASSERT_EQ(text.status, ExitDecoded) << text.err;
     EXPECT_NE(text.out.find("Hard Drives / Optical Drives\n  [0] ACME DISK"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Tape Drives\n  [1] ACME TAPE"), std::string::npos) << text.out;
@@ -243,8 +251,10 @@ TEST(CliReplay, ListGroupsDevices) {
     EXPECT_EQ(list[0]["path"], "/dev/sda");
     EXPECT_EQ(list[0]["busType"], 11);
     EXPECT_EQ(list[1]["deviceType"], 1);
+    const nlohmann::ordered_json ordered =
+        nlohmann::ordered_json::parse(Cli({"--replay", replay, "list", "--json"}).out);
     std::vector<std::string> keys;
-    for (const auto& item : list[0].items())
+    for (const auto& item : ordered[0].items())
         keys.push_back(item.key());
     EXPECT_EQ(keys,
               (std::vector<std::string>{"index", "group", "displayName", "path", "deviceType", "busType",
@@ -276,7 +286,7 @@ TEST(CliReplay, SendDecodesOrReportsTheFailure) {
         SCOPED_TRACE(c.args[1] + " " + c.args[2]);
         std::vector<std::string> args{"--replay", replay};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const Run run = Cli(args);
+        const CliRun run = Cli(args);
         EXPECT_EQ(run.status, c.status) << run.err;
         const json j = json::parse(run.out);
         EXPECT_EQ(j["failure"], c.failure);
@@ -286,7 +296,7 @@ TEST(CliReplay, SendDecodesOrReportsTheFailure) {
             EXPECT_EQ(j["dataLength"], 36);
         }
     }
-    const Run text = Cli({"--replay", replay, "send", "0", "log-pages"});
+    const CliRun text = Cli({"--replay", replay, "send", "0", "log-pages"});
     EXPECT_EQ(text.status, ExitFailed);
     EXPECT_NE(
         text.out.find("The selected device does not support the request.\n  Status: 02h (CHECK CONDITION)"),
@@ -302,10 +312,10 @@ TEST(CliReplay, BadDevicesAndCommands) {
     const std::string broken = dir.Write("broken.json", "{\"format\": \"disklens-replay\", \"version\": 1");
     EXPECT_EQ(Cli({"--replay", replay, "send", "7", "1"}).status, ExitUsage);
     EXPECT_EQ(Cli({"--replay", replay, "send", "/dev/sdz", "1"}).status, ExitUsage);
-    const Run unknown = Cli({"--replay", replay, "send", "0", "format-unit"});
+    const CliRun unknown = Cli({"--replay", replay, "send", "0", "format-unit"});
     EXPECT_EQ(unknown.status, ExitUsage);
     EXPECT_NE(unknown.err.find("format-unit"), std::string::npos);
-    const Run malformed = Cli({"--replay", broken, "list"});
+    const CliRun malformed = Cli({"--replay", broken, "list"});
     EXPECT_EQ(malformed.status, ExitUsage);
     EXPECT_NE(malformed.err.find("broken.json"), std::string::npos) << malformed.err;
     EXPECT_EQ(Cli({"--replay", dir.Path("nothing.json"), "list"}).status, ExitUsage);
@@ -315,12 +325,12 @@ TEST(CliReplay, CaptureReadsBackTheSameDecodes) {
     const TempDir dir;
     const std::string replay = dir.Write("replay.json", ReplayFile());
     const std::string captured = dir.Path("captured.json");
-    const Run capture = Cli({"--replay", replay, "capture", "0", "/dev/nst0", "-o", captured});
+    const CliRun capture = Cli({"--replay", replay, "capture", "0", "/dev/nst0", "-o", captured});
     ASSERT_EQ(capture.status, ExitDecoded) << capture.err;
     for (const char* command : {"1", "2", "3", "4"}) {
         SCOPED_TRACE(command);
-        const Run before = Cli({"--replay", replay, "send", "0", command, "--json"});
-        const Run after = Cli({"--replay", captured, "send", "0", command, "--json"});
+        const CliRun before = Cli({"--replay", replay, "send", "0", command, "--json"});
+        const CliRun after = Cli({"--replay", captured, "send", "0", command, "--json"});
         EXPECT_EQ(before.status, after.status);
         EXPECT_EQ(json::parse(before.out), json::parse(after.out));
     }
