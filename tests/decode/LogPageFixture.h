@@ -5,10 +5,37 @@
 #include "disklens/FieldOps.h"
 #include "support/DecodeFixture.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace DiskLensTest {
+
+// Hex text of one log parameter: code, control byte, then the value (hex, spaces allowed) with
+// the parameter length that it takes.
+inline std::string Param(uint16_t code, uint8_t control, const std::string& value) {
+    const Bytes bytes = HexBytes(value);
+    std::string text;
+    char head[16];
+    std::snprintf(head, sizeof head, "%04X%02X%02X", code, control, static_cast<unsigned>(bytes.size()));
+    text = head;
+    for (uint8_t b : bytes) {
+        std::snprintf(head, sizeof head, "%02X", b);
+        text += head;
+    }
+    return text;
+}
+
+// Hex text of a log page: the header with the page length that `parameters` take.
+inline std::string Page(uint8_t pageCode, const std::vector<std::string>& parameters, uint8_t subpage = 0) {
+    std::string body;
+    for (const std::string& parameter : parameters)
+        body += parameter;
+    const size_t length = HexBytes(body).size();
+    char head[16];
+    std::snprintf(head, sizeof head, "%02X%02X%04X", pageCode, subpage, static_cast<unsigned>(length));
+    return head + body;
+}
 
 // A LOG SENSE of `page` (PC 01b, allocation length 1000h) with `data` on a device of `deviceType`.
 inline Context LogSense(uint8_t page, const std::string& data, int32_t deviceType = 0) {
@@ -81,6 +108,28 @@ inline std::vector<std::string> OverlappingBits(const DatabaseEngine::CLSFieldWn
                     out.push_back(std::to_string(byte) + "." + std::to_string(bit));
                 claimed[static_cast<size_t>(byte)][static_cast<size_t>(bit)] = true;
             }
+        }
+    }
+    return out;
+}
+
+// "byte.bit" of every bit of the first `length` bytes that no field claims; the dispatcher would
+// cover those with generated "Reserved" fields.
+inline std::vector<std::string> UnclaimedBits(const DatabaseEngine::CLSFieldWndArray& fields, int32_t length) {
+    std::vector<std::vector<bool>> claimed(static_cast<size_t>(length), std::vector<bool>(8, false));
+    for (const auto& field : fields) {
+        for (int32_t byte = field.m_nStartByte; byte <= field.m_nEndByte && byte < length; ++byte) {
+            const int32_t high = byte == field.m_nStartByte ? field.m_nStartBit : 7;
+            const int32_t low = byte == field.m_nEndByte ? field.m_nEndBit : 0;
+            for (int32_t bit = low; bit <= high; ++bit)
+                claimed[static_cast<size_t>(byte)][static_cast<size_t>(bit)] = true;
+        }
+    }
+    std::vector<std::string> out;
+    for (int32_t byte = 0; byte < length; ++byte) {
+        for (int32_t bit = 0; bit < 8; ++bit) {
+            if (!claimed[static_cast<size_t>(byte)][static_cast<size_t>(bit)])
+                out.push_back(std::to_string(byte) + "." + std::to_string(bit));
         }
     }
     return out;
