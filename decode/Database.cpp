@@ -2,6 +2,7 @@
 
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
+#include "tables/PageNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,20 +41,15 @@ bool StartsWith(const std::string& text, const char* prefix) {
 } // namespace
 
 bool CLSDatabase::IsHitachiHusDisk() const {
-    return m_nDeviceType == 0 && Upper(m_strVendorId) == "HITACHI" &&
-           StartsWith(Upper(m_strProductId), "HUS");
+    return IsHitachiHusDevice(m_strVendorId, m_strProductId, m_nDeviceType);
 }
 
 bool CLSDatabase::IsTandbergTape() const {
-    if (m_nDeviceType != 1)
-        return false;
-    const std::string product = Upper(m_strProductId);
-    return Upper(m_strVendorId) == "TANDBERG" || StartsWith(product, "TS1600") ||
-           StartsWith(product, "TS800") || StartsWith(product, "TS400") || StartsWith(product, "TS200");
+    return m_nDeviceType == 1 && IsTandbergDevice(m_strVendorId, m_strProductId);
 }
 
 bool CLSDatabase::IsHpUltriumTape() const {
-    return m_nDeviceType == 1 && Upper(m_strVendorId) == "HP" && StartsWith(Upper(m_strProductId), "ULTRIUM");
+    return m_nDeviceType == 1 && IsHpUltriumDevice(m_strVendorId, m_strProductId);
 }
 
 bool CLSDatabase::IsDlt7000Tape() const {
