@@ -63,7 +63,7 @@ inline const DatabaseEngine::CLSFieldWnd* FieldAt(const DatabaseEngine::CLSField
 }
 
 // "byte.bit name=value" of every field with a finding.
-inline std::vector<std::string> Findings(const DatabaseEngine::CLSFieldWndArray& fields) {
+inline std::vector<std::string> FindingLines(const DatabaseEngine::CLSFieldWndArray& fields) {
     std::vector<std::string> out;
     for (const auto& field : fields) {
         if (!field.m_strMessage.empty())
@@ -115,7 +115,8 @@ inline std::vector<std::string> OverlappingBits(const DatabaseEngine::CLSFieldWn
 
 // "byte.bit" of every bit of the first `length` bytes that no field claims; the dispatcher would
 // cover those with generated "Reserved" fields.
-inline std::vector<std::string> UnclaimedBits(const DatabaseEngine::CLSFieldWndArray& fields, int32_t length) {
+inline std::vector<std::string> UnclaimedBits(const DatabaseEngine::CLSFieldWndArray& fields,
+                                              int32_t length) {
     std::vector<std::vector<bool>> claimed(static_cast<size_t>(length), std::vector<bool>(8, false));
     for (const auto& field : fields) {
         for (int32_t byte = field.m_nStartByte; byte <= field.m_nEndByte && byte < length; ++byte) {

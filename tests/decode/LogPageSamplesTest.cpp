@@ -41,8 +41,9 @@ std::vector<Sample> Samples() {
                             "000000 01 00000000 00000000 000000 2A 00001234 00000000";
     const std::string hitachiCounters = "00000E10" + Repeat("00", 7) + "12" + Repeat("00", 7) + "34" +
                                         "2D 0010 00 00 0000000000001000 0000000000002000 000000";
-    const std::string tapeDiagnostic = "0000 44 38 00001234 00 03 1100 00000000 32303130 00000005 28 00 0000" +
-                                       std::string("41424331323334") + Repeat("20", 25) + "01 00 000012345678";
+    const std::string tapeDiagnostic =
+        "0000 44 38 00001234 00 03 1100 00000000 32303130 00000005 28 00 0000" +
+        std::string("41424331323334") + Repeat("20", 25) + "01 00 000012345678";
     return {
         {"supported pages of a disk", 0, "", "", "00 00 00 0C 00 02 03 05 06 0D 0E 0F 10 15 18 2F"},
         {"temperature", 0, "", "", Page(0x0D, {Param(0, 0x03, "00 28"), Param(1, 0x03, "00 41")})},
@@ -52,9 +53,10 @@ std::vector<Sample> Samples() {
                      Param(4, 2, "0000000000000005"), Param(5, 2, "000000012A05F200"),
                      Param(6, 2, "0000000000000000"), Param(0x8000, 2, "00000007")})},
         {"read error counters", 0, "", "",
-         Page(0x03, {Param(0, 2, "0000000000000130"), Param(1, 2, "00000000"), Param(2, 2, "0000000000000000"),
-                     Param(3, 2, "0000000000000130"), Param(4, 2, "0000000000000130"),
-                     Param(5, 2, "00000014D3A1C000"), Param(6, 2, "0000000000000000")})},
+         Page(0x03,
+              {Param(0, 2, "0000000000000130"), Param(1, 2, "00000000"), Param(2, 2, "0000000000000000"),
+               Param(3, 2, "0000000000000130"), Param(4, 2, "0000000000000130"),
+               Param(5, 2, "00000014D3A1C000"), Param(6, 2, "0000000000000000")})},
         {"non-medium errors", 0, "", "", Page(0x06, {Param(0, 2, "00000003")})},
         {"start-stop cycles", 0, "", "",
          Page(0x0E, {Param(1, 1, "32303138 3132"), Param(2, 1, "20202020 2020"), Param(3, 1, "0000C350"),
@@ -68,10 +70,11 @@ std::vector<Sample> Samples() {
         {"logical block provisioning", 0, "", "",
          Page(0x0C, {Param(1, 3, "00100000 01000000"), Param(2, 3, "00000400 01000000")})},
         {"format status", 0, "", "",
-         Page(0x08, {Param(0, 3, ""), Param(1, 3, "00000000"), Param(2, 3, "00000000"), Param(3, 3, "00000000"),
-                     Param(4, 3, "00012345")})},
+         Page(0x08, {Param(0, 3, ""), Param(1, 3, "00000000"), Param(2, 3, "00000000"),
+                     Param(3, 3, "00000000"), Param(4, 3, "00012345")})},
         {"sequential access device", 1, "IBM", "ULT3580-TD4",
-         Page(0x0C, {Param(0, 0, "0000000012345678"), Param(1, 0, "0000000012340000"), Param(0x100, 0, "00")})},
+         Page(0x0C,
+              {Param(0, 0, "0000000012345678"), Param(1, 0, "0000000012340000"), Param(0x100, 0, "00")})},
         {"TapeAlert, no flag set", 1, "IBM", "ULT3580-TD4", Page(0x2E, tapeAlert)},
         {"TapeAlert response", 1, "IBM", "ULT3580-TD4", Page(0x12, {Param(0, 3, "0000000000000000")})},
         {"DT device status", 1, "IBM", "ULT3580-TD5",
@@ -80,25 +83,30 @@ std::vector<Sample> Samples() {
         {"device statistics", 1, "IBM", "ULT3580-TD4",
          Page(0x14, {Param(0, 3, "00000012"), Param(0x1000, 3, "0000 42 38 00000010 0000 44 38 00000020")})},
         {"tape diagnostic data", 1, "IBM", "ULT3580-TD4", Page(0x16, {Param(1, 3, tapeDiagnostic)})},
-        {"service buffers", 1, "IBM", "ULT3580-TD4", Page(0x15, {Param(1, 3, "01 00 02 00 4472697665206475 6D70")})},
+        {"service buffers", 1, "IBM", "ULT3580-TD4",
+         Page(0x15, {Param(1, 3, "01 00 02 00 4472697665206475 6D70")})},
         {"Hitachi performance counters", 0, "HITACHI", "HUS156030VLS600",
-         Page(0x30, {Param(0, 0, "0010 0020 0030 0040 0050 0060 00000000 0001 0002" + Repeat("00000009", 5) +
-                                     "00000000")})},
+         Page(0x30, {Param(0, 0,
+                           "0010 0020 0030 0040 0050 0060 00000000 0001 0002" + Repeat("00000009", 5) +
+                               "00000000")})},
         {"Hitachi counters", 0, "HITACHI ", "HUS156030VLS600", Page(0x37, {Param(0, 0, hitachiCounters)})},
         {"Tandberg error history", 1, "TANDBERG", "LTO-3 HH",
          Page(0x33, {Param(1, 0, "00000100 00000200 AABBCCDD 09 01 02 00 23 00 01 00"),
                      Param(2, 0, "00000100 00000200 AABBCCDD 03 1100 00 23 00 01 28")})},
-        {"Tandberg tape usage", 1, "TANDBERG", "LTO-3 HH", Page(0x30, {Param(1, 0, "00000010"), Param(2, 0, "0000FF00")})},
+        {"Tandberg tape usage", 1, "TANDBERG", "LTO-3 HH",
+         Page(0x30, {Param(1, 0, "00000010"), Param(2, 0, "0000FF00")})},
         {"Tandberg sequential access device", 1, "TANDBERG", "LTO-3 HH",
          Page(0x0C, {Param(1, 0, "0000000012340000"), Param(0x8003, 0, "00001000")})},
-        {"DLT7000 compression", 1, "QUANTUM", "DLT7000", Page(0x32, {Param(0, 0, "00C8"), Param(1, 0, "0096")})},
+        {"DLT7000 compression", 1, "QUANTUM", "DLT7000",
+         Page(0x32, {Param(0, 0, "00C8"), Param(1, 0, "0096")})},
         {"DLT7000 wellness", 1, "QUANTUM", "DLT7000",
          Page(0x33, {Param(0, 0, "00001000 12345678 03 1100 00"), Param(0x10, 0, "0000000000000000")})},
         {"DLT7000 sold under the Tandberg name", 1, "TANDBERG", "DLT7000",
          Page(0x33, {Param(0, 0, "00001000 12345678 03 1100 00")})},
         {"HP Ultrium performance", 1, "HP", "Ultrium 3-SCSI",
          Page(0x34, {Param(0, 0, "0001"), Param(1, 0, "0050"), Param(4, 0, "0050")})},
-        {"HP Ultrium wellness", 1, "HP", "Ultrium 3-SCSI", Page(0x33, {Param(0, 0, "00001000 12345678 03 1100 00")})},
+        {"HP Ultrium wellness", 1, "HP", "Ultrium 3-SCSI",
+         Page(0x33, {Param(0, 0, "00001000 12345678 03 1100 00")})},
     };
 }
 
@@ -114,7 +122,7 @@ TEST(LogPageSamples, DecodeEveryByteWithoutFindings) {
         Context context = Load(sample);
         const CLSFieldWndArray fields = DecodeData(context);
         const auto length = static_cast<int32_t>(context.data.size());
-        EXPECT_THAT(Findings(fields), IsEmpty()) << sample.name;
+        EXPECT_THAT(FindingLines(fields), IsEmpty()) << sample.name;
         EXPECT_THAT(NonZeroReserved(fields, context), IsEmpty()) << sample.name;
         EXPECT_THAT(OverlappingBits(fields), IsEmpty()) << sample.name;
         EXPECT_THAT(UnclaimedBits(fields, length), IsEmpty()) << sample.name;
@@ -130,7 +138,8 @@ TEST(LogPageSamples, EveryPrefixStaysInsideTheData) {
             context.data.resize(length);
             context.Rebind();
             const CLSFieldWndArray fields = DecodeData(context);
-            ASSERT_TRUE(FieldsInside(fields, static_cast<int32_t>(length))) << sample.name << " cut at " << length;
+            ASSERT_TRUE(FieldsInside(fields, static_cast<int32_t>(length)))
+                << sample.name << " cut at " << length;
             ASSERT_THAT(OverlappingBits(fields), IsEmpty()) << sample.name << " cut at " << length;
         }
     }

@@ -10,7 +10,6 @@ using namespace DiskLensTest;
 using Lines = std::vector<std::string>;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using ::testing::StartsWith;
 
 namespace {
 
@@ -26,9 +25,9 @@ TEST(LogSenseCdb, TemperatureRequestOfTheViewer) {
     const Lines lines = NameValues(fields);
     EXPECT_EQ(lines[0], "Operation Code=4Dh");
     EXPECT_EQ(Lines(lines.begin() + 6, lines.end()),
-              (Lines{"PPC=0b", "SP=0b", "PC=01h (Cumulative values)", lines[9], "Sub-Page Code=00h",
-                     "Reserved=00h", "Parameter Pointer=0000h (0)", "Allocation Length=1000h (4,096)"}));
-    EXPECT_THAT(lines[9], StartsWith("Page Code=0Dh"));
+              (Lines{"PPC=0b", "SP=0b", "PC=01h (Cumulative values)", "Page Code=0Dh (Temperature)",
+                     "Sub-Page Code=00h", "Reserved=00h", "Parameter Pointer=0000h (0)",
+                     "Allocation Length=1000h (4,096)"}));
     ASSERT_NE(FieldAt(fields, 9), nullptr);
     EXPECT_EQ(FieldAt(fields, 9)->m_strName, "Vendor Specific"); // CONTROL byte of a 10-byte CDB
 }
@@ -50,17 +49,17 @@ TEST(LogPageHeader, PageCodeMustMatchTheRequest) {
     Context wrong = LogSense(0x0D, "0C 00 00 04 00 00 03 00");
     CLSFieldWndArray fields = DecodeData(wrong);
     EXPECT_THAT(
-        Findings(fields),
+        FindingLines(fields),
         ElementsAre("0.5 Page Code: ERROR:  Firmware bug detected.  The returned \"Page Code\" does not "
                     "match the requested \"Page Code.\""));
     EXPECT_EQ(FieldAt(fields, 0, 5)->m_nHighlight, Error);
 
     Context right = LogSense(0x0C, "0C 00 00 04 00 00 03 00", 1);
-    EXPECT_THAT(Findings(DecodeData(right)), IsEmpty());
+    EXPECT_THAT(FindingLines(DecodeData(right)), IsEmpty());
 
     // Without a CDB there is nothing to compare with.
     Context noCdb({}, HexBytes("0C 00 00 04 00 00 03 00"));
-    EXPECT_THAT(Findings(DecodeData(noCdb)), IsEmpty());
+    EXPECT_THAT(FindingLines(DecodeData(noCdb)), IsEmpty());
 }
 
 TEST(LogPageHeader, SubpageFormatEmptyAndShortPagesShowOnlyTheHeader) {
@@ -92,7 +91,7 @@ TEST(LogPageHeader, SubpageFormatEmptyAndShortPagesShowOnlyTheHeader) {
 TEST(SupportedLogPages, RealisticDiskListDecodesWithoutFindings) {
     Context context = LogSense(0x00, "00 00 00 0C 00 02 03 05 06 0D 0E 0F 10 15 18 2F");
     CLSFieldWndArray fields = DecodeData(context);
-    EXPECT_THAT(Findings(fields), IsEmpty());
+    EXPECT_THAT(FindingLines(fields), IsEmpty());
     EXPECT_EQ(CoveredLength(fields), 16);
     for (int32_t offset = 4; offset < 16; ++offset) {
         const CLSFieldWnd* entry = FieldAt(fields, offset);
@@ -100,8 +99,11 @@ TEST(SupportedLogPages, RealisticDiskListDecodesWithoutFindings) {
         EXPECT_EQ(entry->m_strName, "Supported Log Page");
         EXPECT_EQ(entry->m_nHighlight, offset % 2 == 0 ? Shade1 : Shade2) << offset;
     }
-    EXPECT_THAT(FieldAt(fields, 9)->m_strValue, StartsWith("0Dh"));
-    EXPECT_THAT(FieldAt(fields, 0, 5)->m_strValue, StartsWith("00h"));
+    EXPECT_EQ(FieldAt(fields, 9)->m_strValue, "0Dh (Temperature)");
+    EXPECT_EQ(FieldAt(fields, 15)->m_strValue, "2Fh (Informational Exceptions)");
+    // Page names follow the device type: 15h is a disk's background scan page.
+    EXPECT_EQ(FieldAt(fields, 13)->m_strValue, "15h (Background Scan Results)");
+    EXPECT_EQ(FieldAt(fields, 0, 5)->m_strValue, "00h (Supported Log Pages)");
 }
 
 TEST(SupportedLogPages, AscendingOrderFromPageZero) {
@@ -136,13 +138,13 @@ TEST(SupportedLogPages, SubpageListIsLeftToItsHeader) {
     context.cdb[3] = 0xFF;
     CLSFieldWndArray fields = DecodeData(context);
     EXPECT_EQ(fields.GetCount(), 5);
-    EXPECT_THAT(Findings(fields), IsEmpty());
+    EXPECT_THAT(FindingLines(fields), IsEmpty());
 }
 
 TEST(TemperaturePage, RealisticPage) {
     Context context = LogSense(0x0D, "0D 00 00 0C 00 00 03 02 00 28 00 01 03 02 00 FF");
     CLSFieldWndArray fields = DecodeData(context);
-    EXPECT_THAT(Findings(fields), IsEmpty());
+    EXPECT_THAT(FindingLines(fields), IsEmpty());
     EXPECT_THAT(NonZeroReserved(fields, context), IsEmpty());
     EXPECT_THAT(OverlappingBits(fields), IsEmpty());
     EXPECT_EQ(CoveredLength(fields), 16);
@@ -207,7 +209,7 @@ TEST(LogPageBounds, LargeBufferDecodesOnlyWhatThePageLengthSays) {
     context.Rebind();
     CLSFieldWndArray fields = DecodeData(context);
     EXPECT_EQ(CoveredLength(fields), 16);
-    EXPECT_THAT(Findings(fields), IsEmpty());
+    EXPECT_THAT(FindingLines(fields), IsEmpty());
 
     Bytes list(65536, 0xCC);
     const Bytes supported = HexBytes("00 00 00 03 00 0D 2F");
@@ -217,7 +219,7 @@ TEST(LogPageBounds, LargeBufferDecodesOnlyWhatThePageLengthSays) {
     listContext.Rebind();
     CLSFieldWndArray listFields = DecodeData(listContext);
     EXPECT_EQ(CoveredLength(listFields), 7);
-    EXPECT_THAT(Findings(listFields), IsEmpty());
+    EXPECT_THAT(FindingLines(listFields), IsEmpty());
 }
 
 TEST(LogPageBounds, PageLengthBeyondTheDataDecodesWhatIsThere) {
@@ -237,7 +239,7 @@ TEST(LogPageBounds, PageLengthBeyondTheDataDecodesWhatIsThere) {
     CLSFieldWndArray fields = DecodeData(context);
     EXPECT_TRUE(FieldsInside(fields, 65536));
     EXPECT_THAT(OverlappingBits(fields), IsEmpty());
-    EXPECT_THAT(Findings(fields), IsEmpty());
+    EXPECT_THAT(FindingLines(fields), IsEmpty());
     const CLSFieldWnd& last = fields[fields.GetCount() - 1];
     EXPECT_EQ(last.m_strName, "Parameter Value");
     EXPECT_EQ(last.m_nEndByte, 65535);
