@@ -340,4 +340,26 @@ TEST(LogPageChecks, InformationalExceptionsVendorParameters) {
     EXPECT_THAT(UnclaimedBits(fields, 32), IsEmpty());
 }
 
+TEST(LogPageChecks, DeferredErrorsCarrySenseDataInTheirParameters) {
+    const std::string unitAttention = "70 00 06 00 00 00 00 0A 00 00 00 00 29 00 00 00 00 00";
+    const std::string notReady = "70 00 02 00 00 00 00 0A 00 00 00 00 04 01 00 00 00 00";
+    Context context = LogSense(0x0B, Page(0x0B, {Param(0, 3, unitAttention), Param(1, 3, notReady)}));
+    CLSFieldWndArray fields = DecodeData(context);
+    ASSERT_NE(FieldAt(fields, 26), nullptr);
+    EXPECT_EQ(FieldAt(fields, 26)->m_strName, "Parameter Code");
+    EXPECT_EQ(FieldAt(fields, 26)->m_nHighlight, Shade2);
+    EXPECT_TRUE(FieldsInside(fields, 48));
+    EXPECT_THAT(OverlappingBits(fields), IsEmpty());
+    // The sense fields lie inside their parameter's value and take its shade.
+    for (const auto& field : fields) {
+        if (field.m_nStartByte < 8 || (field.m_nStartByte >= 26 && field.m_nStartByte < 30))
+            continue;
+        const bool first = field.m_nEndByte < 26;
+        EXPECT_TRUE(first || field.m_nStartByte >= 30) << field.m_strName;
+        if (field.m_nHighlight != Error && field.m_nHighlight != Warning) {
+            EXPECT_EQ(field.m_nHighlight, first ? Shade1 : Shade2) << field.m_strName;
+        }
+    }
+}
+
 } // namespace
