@@ -2,7 +2,6 @@
 
 #include "common/SenseData.h"
 #include "disklens/FieldOps.h"
-#include "disklens/Format.h"
 
 #include <algorithm>
 
@@ -55,14 +54,6 @@ CLSFieldWnd* FindNewestField(CLSFieldWndArray& fields, int32_t startByte, int32_
             return &field;
     }
     return nullptr;
-}
-
-std::string NamedValueText(uint32_t value, int32_t bytes, const ValueName* names) {
-    std::string text = HexText(value, 2 * bytes);
-    const char* name = FindValueName(names, static_cast<int32_t>(value));
-    if (name != nullptr && *name != '\0')
-        text += StringPrintf(" (%s)", name);
-    return text;
 }
 
 void SetSenseCodeTextAt(LogPageDecode& page, int32_t offset) {

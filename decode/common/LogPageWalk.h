@@ -6,7 +6,6 @@
 #include "disklens/FieldWnd.h"
 
 #include <cstdint>
-#include <string>
 
 namespace DatabaseEngine {
 
@@ -56,7 +55,8 @@ void AddParameterHeader(LogPageDecode& page, int32_t offset, const ValueName* co
 template <typename Body>
 void WalkParameters(LogPageDecode& page, const ParameterWalk& rules, Body&& body);
 
-// "Parameter Value": the value bytes as one field, cut short by the end of the data.
+// "Parameter Value": the value bytes as one field, cut short by the end of the data; nullptr
+// when the parameter has no value bytes in the data.
 CLSFieldWnd* AddParameterValue(LogPageDecode& page, const LogParameter& parameter, int32_t format = Hex);
 // Bytes firstByte..lastByte of the parameter as consecutive fields of `chunk` bytes, the last
 // one cut short by the end of the parameter or of the data.
@@ -69,9 +69,6 @@ void AddParameterLayout(LogPageDecode& page, const LogParameter& parameter, cons
 // The newest field of the list that starts at (startByte, startBit); nullptr when there is none.
 // Searching from the end keeps a page's later parameters from finding an earlier parameter's field.
 CLSFieldWnd* FindNewestField(CLSFieldWndArray& fields, int32_t startByte, int32_t startBit);
-
-// "%0*Xh (name)" with two digits per byte, or "%0*Xh" when the list has no name for the value.
-std::string NamedValueText(uint32_t value, int32_t bytes, const ValueName* names);
 
 // The sense code text on the two-byte field at `offset`, when the data holds it.
 void SetSenseCodeTextAt(LogPageDecode& page, int32_t offset);
