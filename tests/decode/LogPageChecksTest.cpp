@@ -230,8 +230,7 @@ TEST(LogPageChecks, SelfTestFailureAddress) {
         EXPECT_EQ(FieldNamed(fields, "Self-Test Code")->m_strValue, "01h (Background short self-test)");
         EXPECT_EQ(FieldNamed(fields, "Self-Test Results")->m_strValue,
                   "05h (First segment of the self-test failed)");
-        EXPECT_EQ(FieldAt(fields, 21)->m_strName, "Additional Sense Code / Qualifier");
-        EXPECT_THAT(FieldAt(fields, 21)->m_strValue, ::testing::StartsWith("1100h"));
+        EXPECT_EQ(FieldNamed(fields, "Sense Key")->m_strValue, "03h (Medium Error)");
     }
     // The address check needs all eight bytes in the data.
     Context cut = LogSense(0x10, "10 00 00 14 00 01 03 10 25 01 01 00 FF FF FF FF FF FF FF");
@@ -340,11 +339,50 @@ TEST(LogPageChecks, InformationalExceptionsVendorParameters) {
     EXPECT_THAT(UnclaimedBits(fields, 32), IsEmpty());
 }
 
+TEST(LogPageChecks, SenseCodeTextsWhereThePagesCarryThem) {
+    struct Case {
+        const char* name;
+        int32_t deviceType;
+        const char* vendor;
+        const char* product;
+        std::string data;
+        int32_t offset; // of the additional sense code
+    };
+    const Case cases[] = {
+        {"self-test result", 0, "", "", Page(0x10, {Param(1, 3, "25 01 0100 0000000000123456 03 1100 00")}),
+         21},
+        {"background medium scan", 0, "", "",
+         Page(0x15, {Param(1, 3, "00001111 13 1100 0000000000 0000000000123456")}), 13},
+        {"tape diagnostic data", 1, "IBM", "ULT3580-TD4",
+         Page(0x16, {Param(1, 3, "0000 44 38 00001234 00 03 1100" + std::string(106, '0'))}), 18},
+        {"DLT7000 wellness", 1, "QUANTUM", "DLT7000",
+         Page(0x33, {Param(0, 0, "00001000 12345678 03 1100 00")}), 17},
+        {"HP Ultrium wellness", 1, "HP", "Ultrium 3-SCSI",
+         Page(0x33, {Param(0, 0, "00001000 12345678 03 1100 00")}), 17},
+        {"Tandberg error history", 1, "TANDBERG", "LTO-3 HH",
+         Page(0x33, {Param(2, 0, "00000100 00000200 AABBCCDD 03 1100 00 23 00 01 28")}), 21},
+    };
+    for (const Case& c : cases) {
+        Context context = LogSense(HexBytes(c.data)[0], c.data, c.deviceType);
+        context.m_strVendorId = c.vendor;
+        context.m_strProductId = c.product;
+        CLSFieldWndArray fields = DecodeData(context);
+        const CLSFieldWnd* code = FieldAt(fields, c.offset);
+        ASSERT_NE(code, nullptr) << c.name;
+        EXPECT_EQ(code->m_strName, "Additional Sense Code / Qualifier") << c.name;
+        EXPECT_EQ(code->m_strValue, "1100h (Unrecovered read error)") << c.name;
+    }
+}
+
 TEST(LogPageChecks, DeferredErrorsCarrySenseDataInTheirParameters) {
     const std::string unitAttention = "70 00 06 00 00 00 00 0A 00 00 00 00 29 00 00 00 00 00";
     const std::string notReady = "70 00 02 00 00 00 00 0A 00 00 00 00 04 01 00 00 00 00";
     Context context = LogSense(0x0B, Page(0x0B, {Param(0, 3, unitAttention), Param(1, 3, notReady)}));
     CLSFieldWndArray fields = DecodeData(context);
+    EXPECT_EQ(FieldAt(fields, 10, 3)->m_strValue, "06h (Unit Attention)");
+    EXPECT_EQ(FieldAt(fields, 10, 3)->m_nHighlight, Shade1);
+    EXPECT_EQ(FieldAt(fields, 42)->m_strValue, "0401h (Logical unit is in process of becoming ready)");
+    EXPECT_EQ(FieldAt(fields, 42)->m_nHighlight, Shade2);
     ASSERT_NE(FieldAt(fields, 26), nullptr);
     EXPECT_EQ(FieldAt(fields, 26)->m_strName, "Parameter Code");
     EXPECT_EQ(FieldAt(fields, 26)->m_nHighlight, Shade2);
