@@ -1,6 +1,8 @@
 // Protocol-specific port log page (18h), with the SAS phy log descriptors of SAS-2.
 #include "common/LogPageLayouts.h"
 
+#include <algorithm>
+
 namespace DatabaseEngine {
 
 namespace {
@@ -163,14 +165,17 @@ constexpr int32_t kLegacyDescriptorSize = 48;
 constexpr int32_t kPhyEventsOffset = 52;
 constexpr int32_t kPhyEventSize = 12;
 
+// While a descriptor is decoded the parameter's view ends where the descriptor ends, so a
+// descriptor length too small for the layout cannot make two descriptors claim the same bytes.
 void DecodeSasPhyDescriptors(LogPageDecode& page, const LogParameter& parameter) {
-    const CLSDatabase& view = page.parameter;
+    CLSDatabase& view = page.parameter;
+    const int32_t parameterEnd = view.m_nDataLength;
     const int32_t p = parameter.offset;
     const int32_t phys = view.ByteAt(1, p + 7);
     int64_t descriptor = p + 8;
     for (int32_t n = 0; n < phys; ++n) {
         if (!view.Holds(1, descriptor + 3))
-            return;
+            break;
         const auto d = static_cast<int32_t>(descriptor);
         const uint8_t length = view.ByteAt(1, d + 3);
         if (length == 0) {
@@ -178,6 +183,7 @@ void DecodeSasPhyDescriptors(LogPageDecode& page, const LogParameter& parameter)
             descriptor += kLegacyDescriptorSize;
             continue;
         }
+        view.m_nDataLength = static_cast<int32_t>(std::min<int64_t>(parameterEnd, descriptor + 4 + length));
         AddParameterLayout(page, parameter, kSasPhyLogDescriptor, d);
         const int32_t events = view.ByteAt(1, d + 51);
         for (int32_t e = 0; e < events; ++e) {
@@ -186,6 +192,7 @@ void DecodeSasPhyDescriptors(LogPageDecode& page, const LogParameter& parameter)
                 break;
             AddParameterLayout(page, parameter, kPhyEventDescriptor, event);
         }
+        view.m_nDataLength = parameterEnd;
         descriptor += 4 + length;
     }
 }

@@ -327,6 +327,19 @@ TEST(LogPageChecks, SasPhyDescriptorsBothLayouts) {
     EXPECT_THAT(UnclaimedBits(fields, static_cast<int32_t>(context.data.size())), IsEmpty());
 }
 
+TEST(LogPageChecks, SasPhyDescriptorTooShortForItsLayout) {
+    // A descriptor length of 10h puts the next descriptor at +20 bytes: the first descriptor's
+    // layout must stop there rather than decode the second one's bytes as its own.
+    const std::string shortDescriptor = "00 01 00 10 10 09 00 08 5000C50012345671 500605B0";
+    const std::string next = "00 02 00 30 10 0A 00 08 5000C50012345672 500605B001234561 04" +
+                             std::string(14, '0') + std::string(32, '0') + "0000 0C 00";
+    Context context = LogSense(0x18, Page(0x18, {Param(1, 3, "06 00 01 02" + shortDescriptor + next)}));
+    CLSFieldWndArray fields = DecodeData(context);
+    EXPECT_THAT(OverlappingBits(fields), IsEmpty());
+    EXPECT_EQ(FieldAt(fields, 12 + 20 + 1)->m_strName, "Phy Identifier");
+    EXPECT_EQ(FieldAt(fields, 12 + 20 + 1)->m_strValue, "02h");
+}
+
 TEST(LogPageChecks, InformationalExceptionsVendorParameters) {
     Context context = LogSense(
         0x2F, Page(0x2F, {Param(0, 3, "5D 10 FF"), Param(1, 3, "00112233445566778899AABBCCDDEEFF 01")}));

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace DatabaseEngine;
 using namespace DiskLensTest;
@@ -142,6 +143,38 @@ TEST(LogPageSamples, EveryPrefixStaysInsideTheData) {
                 << sample.name << " cut at " << length;
             ASSERT_THAT(OverlappingBits(fields), IsEmpty()) << sample.name << " cut at " << length;
         }
+    }
+}
+
+// Random pages of every page code, on disks, tapes, changers and the vendor families: whatever the
+// bytes say, no field reaches past the data and no two fields claim the same bit.
+TEST(LogPageSamples, RandomPagesStayInsideTheDataWithoutOverlap) {
+    const std::pair<const char*, const char*> devices[] = {{"ACME", "DISK"},
+                                                           {"HITACHI", "HUS156030VLS600"},
+                                                           {"TANDBERG", "DLT7000"},
+                                                           {"HP", "Ultrium 4"},
+                                                           {"ACME", "TS800"}};
+    std::mt19937 random(2023);
+    for (int round = 0; round < 4000; ++round) {
+        Bytes data(random() % 300);
+        for (uint8_t& byte : data)
+            byte = random() % 4 == 0 ? 0xFF : static_cast<uint8_t>(random() % 32);
+        if (!data.empty())
+            data[0] = static_cast<uint8_t>(random() % 64) | (random() % 8 == 0 ? 0x40 : 0);
+        if (data.size() > 3) {
+            data[2] = static_cast<uint8_t>(random() % 2);
+            data[3] = static_cast<uint8_t>(random());
+        }
+        Context context =
+            LogSense(data.empty() ? 0 : data[0] & 0x3F, "", static_cast<int32_t>(random() % 10));
+        context.data = data;
+        context.Rebind();
+        const auto& device = devices[random() % std::size(devices)];
+        context.m_strVendorId = device.first;
+        context.m_strProductId = device.second;
+        const CLSFieldWndArray fields = DecodeData(context);
+        ASSERT_TRUE(FieldsInside(fields, static_cast<int32_t>(data.size()))) << "round " << round;
+        ASSERT_THAT(OverlappingBits(fields), IsEmpty()) << "round " << round;
     }
 }
 
