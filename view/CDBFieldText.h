@@ -32,18 +32,18 @@ private:
 };
 
 // One run of text, drawn as a single line vertically centred in rcText and clipped to it.
-struct CCDBTextPart {
+struct CCDBTextRun {
     QString strText;
     QRect rcText;
     Qt::Alignment nAlign = Qt::AlignLeft;
 };
 
 struct CCDBFieldTextPlacement {
-    bool bFits = true;  // name and value were shown in full
-    CCDBTextPart name;  // the name, followed by " = " when there is a value
-    CCDBTextPart value; // empty when the field has no value text
-    QRect rcUsed;       // what the text covers
-    bool bMsb = false;  // "(MSB)" at the top left of rcMsb
+    bool bFits = true; // name and value were shown in full
+    CCDBTextRun name;  // the name, followed by " = " when there is a value
+    CCDBTextRun value; // empty when the field has no value text
+    QRect rcUsed;      // what the text covers
+    bool bMsb = false; // "(MSB)" at the top left of rcMsb
     QRect rcMsb;
     bool bLsb = false; // "(LSB)" at the bottom right of rcLsb
     QRect rcLsb;

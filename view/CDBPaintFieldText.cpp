@@ -4,21 +4,21 @@
 
 namespace GraphicsEngine {
 
-void CCDBPaintFieldText::DrawPart(const CCDBTextPart& part, const QColor& color) const {
-    if (part.strText.isEmpty() || part.rcText.width() <= 0)
+void CCDBPaintFieldText::DrawRun(const CCDBTextRun& run, const QColor& color) const {
+    if (run.strText.isEmpty() || run.rcText.width() <= 0)
         return;
     m_painter.setPen(color);
     // drawText clips to the rectangle, which is what keeps a cut name off its value.
-    m_painter.drawText(part.rcText, int(part.nAlign | Qt::AlignVCenter) | Qt::TextSingleLine, part.strText);
+    m_painter.drawText(run.rcText, int(run.nAlign | Qt::AlignVCenter) | Qt::TextSingleLine, run.strText);
 }
 
 void CCDBPaintFieldText::Draw(const CCDBFieldTextPlacement& placement) const {
-    DrawPart(placement.name, m_colorText);
-    DrawPart(placement.value, m_colorValue);
+    DrawRun(placement.name, m_colorText);
+    DrawRun(placement.value, m_colorValue);
     if (placement.bMsb)
-        DrawPart({QString::fromLatin1(kMsbMarker), placement.rcMsb, Qt::AlignLeft}, m_colorMarker);
+        DrawRun({QString::fromLatin1(kMsbMarker), placement.rcMsb, Qt::AlignLeft}, m_colorMarker);
     if (placement.bLsb)
-        DrawPart({QString::fromLatin1(kLsbMarker), placement.rcLsb, Qt::AlignRight}, m_colorMarker);
+        DrawRun({QString::fromLatin1(kLsbMarker), placement.rcLsb, Qt::AlignRight}, m_colorMarker);
 }
 
 } // namespace GraphicsEngine

@@ -19,7 +19,7 @@ public:
     void Draw(const CCDBFieldTextPlacement& placement) const;
 
 private:
-    void DrawPart(const CCDBTextPart& part, const QColor& color) const;
+    void DrawRun(const CCDBTextRun& run, const QColor& color) const;
 
     QPainter& m_painter;
     QColor m_colorText;

@@ -34,6 +34,20 @@ QString HexByte(uint8_t value) {
 
 } // namespace
 
+QString NotFoundText(const uint8_t* cdb, int32_t cdbLength) {
+    QString bytes;
+    for (int32_t i = 0; cdb != nullptr && i < cdbLength; ++i) {
+        if (i > 0)
+            bytes += QLatin1Char(' ');
+        bytes += HexByte(cdb[i]).left(2);
+    }
+    return "The CDB \"" + bytes +
+           "\" was not found in our linkSCAN database.\n\nIf the CDB definition is publicly available, we "
+           "can "
+           "work with you to have decoding support added to our linkSCAN database.  Please contact us at \"" +
+           QString::fromLatin1(kSupportAddress) + "\" for further assistance.  Thank you.";
+}
+
 CCDBPaintManager::CCDBPaintManager(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -219,17 +233,7 @@ void CCDBPaintManager::PaintNotFound(QPainter& painter, const CCDBPaintLayout& l
     PaintTitle(painter, QRect(band.x(), band.y(), band.width(), th),
                name.isEmpty() ? QStringLiteral("Unrecognized CDB") : "CDB - " + name);
 
-    QString bytes;
-    for (int32_t i = 0; i < m_nCdbLength; ++i) {
-        if (i > 0)
-            bytes += QLatin1Char(' ');
-        bytes += HexByte(m_pCdb[i]).left(2);
-    }
-    const QString text = "The CDB \"" + bytes +
-                         "\" was not found in our linkSCAN database.\n\nIf the CDB definition is publicly "
-                         "available, we can work with you to have decoding support added to our linkSCAN "
-                         "database.  Please contact us at \"" +
-                         QString::fromLatin1(kSupportAddress) + "\" for further assistance.  Thank you.";
+    const QString text = NotFoundText(m_pCdb, m_nCdbLength);
     const int top = band.y() + th + m_metrics.m_nRowHeight;
     const QRect rect(band.x() + 5, top, band.width() - 10, band.y() + band.height() - top);
     painter.setFont(m_fontNormal);

@@ -125,4 +125,7 @@ private:
     std::vector<int32_t> m_arrVisible; // scratch list of the fields a paint looks at
 };
 
+// The text shown in place of the grids when the CDB decoded to no fields: every CDB byte in hex.
+QString NotFoundText(const uint8_t* cdb, int32_t cdbLength);
+
 } // namespace GraphicsEngine
