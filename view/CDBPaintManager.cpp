@@ -3,6 +3,7 @@
 #include "CDBPaintFieldText.h"
 #include "CDBPaintPalette.h"
 #include "CDBViewFonts.h"
+#include "SupportContact.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -18,7 +19,6 @@ using DatabaseEngine::CLSFieldWndArray;
 namespace {
 
 constexpr int32_t kMaxPaintedCdbLength = 256;
-constexpr const char* kSupportAddress = "support@disklens.org";
 
 // An outline on the rectangle's outermost pixels, filled with the painter's brush.
 void DrawBox(QPainter& painter, const QRect& rect) {
@@ -45,7 +45,7 @@ QString NotFoundText(const uint8_t* cdb, int32_t cdbLength) {
            "\" was not found in our linkSCAN database.\n\nIf the CDB definition is publicly available, we "
            "can "
            "work with you to have decoding support added to our linkSCAN database.  Please contact us at \"" +
-           QString::fromLatin1(kSupportAddress) + "\" for further assistance.  Thank you.";
+           QString::fromUtf8(DatabaseEngine::kSupportContact) + "\" for further assistance.  Thank you.";
 }
 
 CCDBPaintManager::CCDBPaintManager(QWidget* parent) : QAbstractScrollArea(parent) {

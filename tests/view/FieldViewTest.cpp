@@ -295,6 +295,28 @@ TEST_F(DiskLensViewTest, BuffersWithoutBytesAreNoBuffers) {
     EXPECT_TRUE(view.CdbFields().IsEmpty());
 }
 
+TEST_F(DiskLensViewTest, ShowsTheCommonDecodersFieldsOverTheTrimmedData) {
+    // Standard INQUIRY data announcing 96 bytes, in a 200-byte buffer.
+    Bytes data(200, 0xCC);
+    const Bytes head = DiskLensTest::HexBytes("00 00 05 02 5B 00 00 02 41 54 41 20 20 20 20 20");
+    std::copy(head.begin(), head.end(), data.begin());
+    std::fill(data.begin() + 16, data.begin() + 96, 0x20);
+    const Bytes cdb = DiskLensTest::HexBytes("12 00 00 00 C8 00");
+    view.SetDevice("ATA", "DiskLens Test", 0, DatabaseEngine::BusSata);
+    view.SetCommand(cdb.data(), 6, data.data(), 200);
+    view.Decode(true);
+
+    EXPECT_FALSE(view.CommandName().empty());
+    EXPECT_EQ(view.DataLength(), 96);
+    ASSERT_FALSE(view.CdbFields().IsEmpty());
+    ASSERT_FALSE(view.DataFields().IsEmpty());
+    const CCDBPaintLayout layout = view.Layout();
+    EXPECT_GE(layout.Data().nRows, 96);
+    EXPECT_EQ(layout.Data().nLength, 96); // the fill bytes after the data are never shown
+    EXPECT_EQ(view.FieldAt(layout.FieldBox(layout.Cdb(), view.CdbFields().GetAt(0)).rcTip.center()),
+              &view.CdbFields().GetAt(0));
+}
+
 TEST_F(DiskLensViewTest, CdbsLongerThan256BytesAreNotShown) {
     const Bytes longCdb(257, 0);
     view.SetCommand(longCdb.data(), 257, nullptr, 0);

@@ -159,6 +159,8 @@ int main(int argc, char* argv[]) {
         view.SetWindowText(parser.value(messageOption));
     if (height == 0)
         view.resize(width, view.DecodedScrollRange() + 1); // a page larger than the range: no scroll bar
+    // Scroll bars show and hide through queued signals.
+    QApplication::processEvents();
     view.verticalScrollBar()->setValue(scroll);
 
     const QPixmap pixmap = view.grab();
