@@ -1,0 +1,72 @@
+// The viewer's start-up: the command line, the system checks, the warning and the main dialog.
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace DeviceAccess {
+class CPlatform;
+}
+
+namespace DiskLensApp {
+
+class CDiskLensDlg;
+
+inline constexpr const char* kAppTitle = "DiskLens Viewer";
+inline constexpr const char* kOldSystemText = "Sorry, this application only runs on Windows XP (and above)";
+inline constexpr const char* kNotAdministratorText =
+    "This application requires Administrator privileges to run.";
+inline constexpr const char* kSmallScreenText =
+    "This application requires a minimum resolution of 800x600 to run.";
+
+struct CAppOptions {
+    bool m_bHelp = false;
+    bool m_bVersion = false;
+    bool m_bDemo = false;
+    QString m_strReplay; // replay file; empty for the machine's own devices
+    QString m_strError;  // what is wrong with the command line; empty when nothing is
+
+    // Devices come from recorded answers: nothing is sent to hardware.
+    bool IsReplay() const { return m_bDemo || !m_strReplay.isEmpty(); }
+};
+
+// Reads the arguments after the program name.
+CAppOptions ParseOptions(const QStringList& arguments);
+QString HelpText();
+QString VersionText();
+
+// Exit codes of the program.
+enum ExitCode : int {
+    ExitOk = 0,      // the main dialog closed, or the warning was cancelled
+    ExitRefused = 1, // a check failed or the replay file is unusable
+    ExitUsage = 2,   // the command line is wrong
+};
+
+class CDiskLensApp {
+public:
+    virtual ~CDiskLensApp() = default;
+
+    // Checks the system, makes the user confirm the warning and runs the main dialog; returns the
+    // exit code. Replay modes touch no device, so they skip the administrator check and the
+    // warning.
+    int InitInstance(const CAppOptions& options);
+
+protected:
+    virtual bool IsSupportedSystem();
+    virtual bool IsAdministrator();
+    virtual QSize ScreenSize();
+    // A message box with an OK button, captioned with the application title.
+    virtual void MessageBox(const QString& text);
+    // True when the user typed YES and pressed OK.
+    virtual bool RunWarning();
+    virtual void RunMainDialog(CDiskLensDlg& dialog);
+    // The machine's devices and the extra nodes of the user's configuration.
+    virtual std::shared_ptr<DeviceAccess::CPlatform> SystemPlatform();
+    virtual std::vector<std::string> ExtraNodes();
+};
+
+} // namespace DiskLensApp

@@ -1,0 +1,98 @@
+// disklens-dialog-png: writes a PNG of the viewer's main dialog (or its warning) with a device
+// and a command chosen, over recorded devices. The README's screenshots come from it.
+//
+//   disklens-dialog-png --demo --device 1 --command 1 -o docs/viewer-inquiry.png
+//   disklens-dialog-png --warning -o docs/viewer-warning.png
+
+#include "DemoDevices.h"
+#include "DiskLensDlg.h"
+#include "DlgWarnUser.h"
+#include "disklens/device/Replay.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QLineEdit>
+#include <QPixmap>
+#include <cstdio>
+
+namespace {
+
+int Fail(const QString& message) {
+    std::fprintf(stderr, "disklens-dialog-png: %s\n", qPrintable(message));
+    return 2;
+}
+
+bool Save(QWidget& widget, const QString& file) {
+    widget.show();
+    QApplication::processEvents();
+    return widget.grab().save(file, "PNG");
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("disklens-dialog-png"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes a PNG of the DiskLens viewer's dialogs."));
+    parser.addHelpOption();
+    const QCommandLineOption demoOption(QStringLiteral("demo"),
+                                        QStringLiteral("Use the built-in demo devices."));
+    const QCommandLineOption replayOption(QStringLiteral("replay"), QStringLiteral("Use a replay file."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption deviceOption(
+        QStringLiteral("device"), QStringLiteral("Index of the device to select."), QStringLiteral("n"));
+    const QCommandLineOption commandOption(QStringLiteral("command"),
+                                           QStringLiteral("Command to send, 1 to 4 in list order."),
+                                           QStringLiteral("n"));
+    const QCommandLineOption warningOption(QStringLiteral("warning"),
+                                           QStringLiteral("Show the warning, with this answer typed."),
+                                           QStringLiteral("answer"));
+    const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
+                                          QStringLiteral("PNG file to write."), QStringLiteral("file"));
+    parser.addOptions({demoOption, replayOption, deviceOption, commandOption, warningOption, outputOption});
+    parser.process(app);
+    if (!parser.isSet(outputOption))
+        return Fail(QStringLiteral("no output file (-o FILE)"));
+    const QString output = parser.value(outputOption);
+
+    if (parser.isSet(warningOption)) {
+        DiskLensApp::CDlgWarnUser warning;
+        warning.AnswerEdit()->setText(parser.value(warningOption));
+        return Save(warning, output) ? 0 : Fail(QStringLiteral("cannot write ") + output);
+    }
+
+    std::string error;
+    std::shared_ptr<DeviceAccess::CPlatform> platform;
+    if (parser.isSet(replayOption))
+        platform = DeviceAccess::LoadReplayPlatform(
+            QFile::encodeName(parser.value(replayOption)).toStdString(), error);
+    else if (parser.isSet(demoOption))
+        platform = DeviceAccess::ParseReplayPlatform(DiskLensApp::DemoReplayJson(),
+                                                     DiskLensApp::kDemoReplayName, error);
+    else
+        return Fail(QStringLiteral("give --demo or --replay FILE: this tool never touches hardware"));
+    if (!platform)
+        return Fail(QString::fromStdString(error));
+
+    DiskLensApp::CDiskLensDlg dialog(platform);
+    dialog.show();
+    if (parser.isSet(deviceOption)) {
+        QComboBox* devices = dialog.DeviceList();
+        const int row = devices->findData(parser.value(deviceOption).toInt(), DiskLensApp::kItemDataRole);
+        if (row < 0 || parser.value(deviceOption).isEmpty())
+            return Fail(QStringLiteral("no device %1").arg(parser.value(deviceOption)));
+        devices->setCurrentIndex(row);
+    }
+    if (parser.isSet(commandOption)) {
+        bool ok = false;
+        const int row = parser.value(commandOption).toInt(&ok) - 1;
+        if (!ok || row < 0 || row >= dialog.CommandList()->count())
+            return Fail(QStringLiteral("no command %1 for this device").arg(parser.value(commandOption)));
+        dialog.CommandList()->setCurrentIndex(row);
+    }
+    return Save(dialog, output) ? 0 : Fail(QStringLiteral("cannot write ") + output);
+}
