@@ -8,7 +8,7 @@ namespace DiskLensApp {
 
 std::vector<std::string> ConfiguredDeviceNodes(const QSettings& settings) {
     const QVariant value = settings.value(QLatin1String(kExtraNodesKey));
-    // An INI value with commas reads back as a list; one without is a string of ";"-separated nodes.
+    // A value with commas reads back as a list; a quoted one may hold ";"-separated nodes.
     QStringList pieces;
     for (const QString& item : value.toStringList())
         pieces += item.split(QLatin1Char(';'));

@@ -8,8 +8,9 @@ class QSettings;
 
 namespace DiskLensApp {
 
-// Key of the extra device nodes to list after the ones the system reports: nodes separated by
-// ";" (or a list), e.g. "/dev/sg4;/dev/sg7".
+// Key of the extra device nodes to list after the ones the system reports: a list,
+// "ExtraDeviceNodes=/dev/sg4, /dev/sg7". A quoted string may separate them with ";" instead
+// (unquoted, ";" starts a comment in the file).
 inline constexpr const char* kExtraNodesKey = "ExtraDeviceNodes";
 
 // The extra device nodes in `settings`, in order; empty pieces are skipped.

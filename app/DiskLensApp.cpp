@@ -61,7 +61,7 @@ QString HelpText() {
         "\n"
         "Extra device nodes to list go in ~/.config/DiskLens/disklens.conf, e.g.\n"
         "  [General]\n"
-        "  ExtraDeviceNodes=/dev/sg4;/dev/sg7\n");
+        "  ExtraDeviceNodes=/dev/sg4, /dev/sg7\n");
 }
 
 QString VersionText() {

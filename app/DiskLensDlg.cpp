@@ -120,6 +120,9 @@ CDiskLensDlg::CDiskLensDlg(std::shared_ptr<DeviceAccess::CPlatform> platform,
     m_pHelp->setGeometry(DialogRect(units, 394, 283, 50, 16));
     m_pExit = new QPushButton(QStringLiteral("Exit"), this);
     m_pExit->setGeometry(DialogRect(units, 448, 283, 50, 16));
+    // Neither button is the dialog's default: Enter anywhere else ends the dialog as OK does.
+    m_pHelp->setAutoDefault(false);
+    m_pExit->setAutoDefault(false);
     connect(m_pHelp, &QPushButton::clicked, this, &CDiskLensDlg::OnHelp);
     connect(m_pExit, &QPushButton::clicked, this, &CDiskLensDlg::reject);
 
@@ -134,6 +137,7 @@ CDiskLensDlg::CDiskLensDlg(std::shared_ptr<DeviceAccess::CPlatform> platform,
 
     FillDeviceList();
     FillCommandList();
+    m_pDeviceList->setFocus();
     // Only what the user chooses counts as a selection change; filling a list does not.
     connect(m_pDeviceList, &QComboBox::currentIndexChanged, this, &CDiskLensDlg::OnDeviceSelChange);
     connect(m_pCommandList, &QComboBox::currentIndexChanged, this, &CDiskLensDlg::OnCommandSelChange);
@@ -257,11 +261,14 @@ void CDiskLensDlg::Beep() {
 }
 
 void CDiskLensDlg::keyPressEvent(QKeyEvent* event) {
-    // The dialog has no OK button, yet Enter ends it as OK would; a push button with the focus
-    // takes its own Enter before it gets here.
+    // The dialog has no OK button, yet Enter ends it as OK would, unless a push button has the
+    // focus: then Enter pushes that button.
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            accept();
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+                button->click();
+            else
+                accept();
             return;
         }
     }

@@ -146,6 +146,14 @@ TEST_F(MainDialogTest, LongNamesAreCutTo255Characters) {
     EXPECT_EQ(shown, QString::fromStdString("VENDOR " + product).left(255));
 }
 
+TEST_F(MainDialogTest, FieldViewFillsTheDisplayAreaInsideItsFrame) {
+    Open({{"/dev/sda", "ATA", "Disk A", 0x00}});
+    SelectDeviceIndex(0);
+    ASSERT_TRUE(View()->isVisible());
+    EXPECT_EQ(View()->geometry(), dialog->DisplayArea()->geometry().adjusted(1, 1, -1, -1));
+    EXPECT_TRUE(dialog->rect().contains(dialog->DisplayArea()->geometry()));
+}
+
 // Types without a group of their own still get every command.
 class OtherTypeTest : public MainDialogTest, public ::testing::WithParamInterface<int> {};
 
@@ -309,7 +317,6 @@ TEST_F(MainDialogTest, SafteSuffixReachesTheDecoderButNotTheList) {
 TEST_F(MainDialogTest, EnterEndsTheDialogAndEscapeToo) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         Open(std::vector<Device>{{"/dev/sda", "ATA", "Disk A", 0x00}});
-        Devices()->setFocus();
         QTest::keyClick(Devices(), key);
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->result(), key == Qt::Key_Return ? QDialog::Accepted : QDialog::Rejected);
