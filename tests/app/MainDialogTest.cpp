@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -254,6 +255,11 @@ struct Failure {
     bool recorded; // false: the replay has no answer to the command
     const char* text;
 };
+
+// Test names carry the case; CTest shows the parameter as this.
+void PrintTo(const Failure& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class FailedCommandTest : public MainDialogTest, public ::testing::WithParamInterface<Failure> {};
 

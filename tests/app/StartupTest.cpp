@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -64,6 +65,11 @@ struct Scenario {
     const char* message; // null: none
     int exitCode;
 };
+
+// Test names carry the case; CTest shows the parameter as this.
+void PrintTo(const Scenario& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class StartupScenarioTest : public ::testing::TestWithParam<Scenario> {};
 
@@ -181,6 +187,11 @@ struct CommandLine {
     const char* replay;
     bool error;
 };
+
+// Test names carry the case; CTest shows the parameter as this.
+void PrintTo(const CommandLine& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLine> {};
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -15,6 +16,11 @@ struct Answer {
     const char* typed; // exactly what the user types, quotation marks included
     bool accepted;
 };
+
+// Test names carry the case; CTest shows the parameter as this.
+void PrintTo(const Answer& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class WarnUserAnswerTest : public ::testing::TestWithParam<Answer> {};
 
