@@ -1,9 +1,9 @@
 #!/bin/busybox sh
 # /init of the DiskLens test VM.
 #
-# Loads the SCSI drivers, then for every line of /scenes ("NAME PTYPE VENDOR PRODUCT REVISION")
-# reloads scsi_debug as a unit of that peripheral device type, waits until the kernel has bound
-# every unit, records what sysfs shows and runs disklens-cli on every device it lists. All of it
+# Loads the modules named in /modules, waits for the emulated units, then for every line of
+# /scenes ("NAME UNITS PTYPE VENDOR PRODUCT REVISION") reloads scsi_debug as a unit of that peripheral device type, waits until
+# the kernel has bound all UNITS units, records what sysfs shows and runs disklens-cli on every device it lists. All of it
 # lands in /out, which leaves the guest as one tar stream on the "results" virtio port. The
 # console (ttyS0) carries progress lines only.
 
@@ -14,7 +14,7 @@ mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
 mkdir -p /out /tmp
 
-say() { echo "guest: $*" >/dev/console; }
+say() { echo "guest [$(cut -d" " -f1 /proc/uptime)]: $*" >/dev/console; }
 fail() {
     say "FAILED: $*"
     echo "$*" >>/out/guest-errors.txt
@@ -24,9 +24,9 @@ CLI=/bin/disklens-cli
 # A command that hangs must not eat the host's whole time budget; SG_IO itself times out at 60 s.
 CLI_TIMEOUT=75
 
-for m in virtio_pci virtio_scsi virtio_console sd_mod sr_mod st ch sg; do
+while read -r m; do
     modprobe "$m" || fail "modprobe $m"
-done
+done </modules
 
 # The node directory that the upper-level driver for a peripheral device type creates.
 uld_class() {
@@ -66,9 +66,10 @@ settle() {
     return 1
 }
 
-# One "key value" line per fact, units separated by an empty line.
+# One "key value" line per fact, units separated by an empty line. Attributes are read with
+# the shell's own read: under emulation every fork costs, and padding must stay visible.
 dump_sysfs() {
-    local u unit host a class node n h
+    local u unit host a v class node n kind e x
     for u in /sys/bus/scsi/devices/*:*:*:*; do
         [ -e "$u/type" ] || continue
         unit=${u##*/}
@@ -80,32 +81,49 @@ dump_sysfs() {
         else
             echo "driver -"
         fi
-        for a in vendor model rev type scsi_level device_blocked state; do
-            [ -e "$u/$a" ] && echo "$a [$(cat "$u/$a")]"
+        for a in vendor model rev type scsi_level state; do
+            [ -e "$u/$a" ] && IFS= read -r v <"$u/$a" && echo "$a [$v]"
         done
-        echo "proc_name $(cat /sys/class/scsi_host/host"$host"/proc_name)"
+        read -r v </sys/class/scsi_host/host"$host"/proc_name
+        echo "proc_name $v"
         for class in block scsi_tape scsi_changer scsi_generic enclosure_device bsg; do
             [ -d "$u/$class" ] || continue
-            echo "$class $(ls "$u/$class" | tr '\n' ' ')"
+            e=""
+            for node in "$u/$class"/*; do e="$e ${node##*/}"; done
+            echo "$class$e"
             for node in "$u/$class"/*; do
                 n=${node##*/}
-                if [ -e "$node/dev" ]; then
-                    if [ -e "/dev/$n" ]; then
-                        echo "node /dev/$n $(cat "$node/dev") $(stat -c '%F %a' "/dev/$n")"
-                    else
-                        echo "node /dev/$n $(cat "$node/dev") missing"
-                    fi
-                fi
+                [ "$class" = bsg ] && n=bsg/$n
+                [ -e "$node/dev" ] || continue
+                read -r v <"$node/dev"
+                kind="not in /dev"
+                [ -c "/dev/$n" ] && kind=char
+                [ -b "/dev/$n" ] && kind=block
+                echo "node /dev/$n $v $kind"
             done
         done
-        [ -L "$u/generic" ] && echo "generic-link $(readlink "$u/generic")"
-        [ -L "$u/tape" ] && echo "tape-link $(readlink "$u/tape")"
-        echo "entries $(ls "$u" | tr '\n' ' ')"
+        for x in generic tape; do
+            [ -L "$u/$x" ] && echo "$x-link $(readlink "$u/$x")"
+        done
+        e=""
+        for x in "$u"/*; do e="$e ${x##*/}"; done
+        echo "entries$e"
         echo
     done
-    for h in /sys/class/scsi_host/host*; do
-        echo "host ${h##*/} $(cat "$h/proc_name") $(readlink -f "$h")"
+    for u in /sys/class/scsi_host/host*; do
+        read -r v <"$u/proc_name"
+        echo "host ${u##*/} $v $(readlink -f "$u")"
     done
+    for class in scsi_generic scsi_tape scsi_changer; do
+        for node in /sys/class/$class/*; do
+            [ -e "$node" ] && echo "class $class ${node##*/} -> $(readlink -f "$node")"
+        done
+    done
+    e=""
+    for x in /sys/class/*; do
+        case "${x##*/}" in *host* | ata_* | sas_* | fc_* | iscsi* | srp* | spi*) e="$e ${x##*/}" ;; esac
+    done
+    echo "transport-classes$e"
 }
 
 cli() { # cli NAME ARGS...: stdout, stderr and exit code of one run to NAME.{json,err,rc}
@@ -160,13 +178,18 @@ unload_scsi_debug() {
 }
 
 say "up after $(cut -d' ' -f1 /proc/uptime) s"
-while read -r scene ptype vendor product revision; do
+while read -r scene units ptype vendor product revision; do
     case "$scene" in "" | \#*) continue ;; esac
+    if [ "$ptype" = - ]; then
+        # The emulated units first, so that they keep the same host numbers from run to run.
+        settle "$units"
+        continue
+    fi
     grep -q "^scsi_debug " /proc/modules && unload_scsi_debug
     modprobe scsi_debug ptype="$ptype" inq_vendor="$vendor" inq_product="$product" \
         inq_rev="$revision" dev_size_mb=4 || fail "modprobe scsi_debug ptype=$ptype"
-    # Two units from QEMU's virtio-scsi controller, one from scsi_debug.
-    settle 3 && run_scene "$scene"
+    say "scene $scene: scsi_debug loaded"
+    settle "$units" && run_scene "$scene"
 done </scenes
 
 dmesg >/out/dmesg.txt

@@ -18,6 +18,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import vmboot  # noqa: E402
 import vmchecks  # noqa: E402
+import vmmachine  # noqa: E402
 
 SKIP = 77
 
@@ -48,15 +49,18 @@ def main():
         return 1
 
     scenes = work / "scenes"
-    scenes.write_text("".join(" ".join(s) + "\n" for s in vmchecks.SCENE_LINES))
+    scenes.write_text(vmmachine.scene_lines())
+    modules = work / "modules"
+    modules.write_text("\n".join(vmmachine.BOOT_MODULES) + "\n")
     initrd = work / "initrd.gz"
     vmboot.build_initramfs(initrd, here / "guest-init.sh", {
         "bin/disklens-cli": (args.cli, 0o755),
         "scenes": (scenes, 0o644),
-    }, moddir)
+        "modules": (modules, 0o644),
+    }, moddir, vmmachine.BOOT_MODULES + [vmmachine.SCENE_MODULE])
     console = work / "console.log"
     results = work / "results.tar"
-    command = vmboot.qemu_command(kernel, initrd, console, results)
+    command = vmboot.qemu_command(kernel, initrd, console, results, vmmachine.qemu_devices())
     (work / "qemu-command.txt").write_text(" ".join(command) + "\n")
     print(f"vm: kernel {kernel.name}, initramfs {initrd.stat().st_size // 1024} KiB "
           f"in {time.monotonic() - started:.1f} s")

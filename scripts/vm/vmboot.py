@@ -1,10 +1,9 @@
 """Boots a throw-away virtual machine with real SCSI devices under the host's Debian kernel.
 
-The guest is the host's own kernel with an initramfs made here: a static busybox, the SCSI
+The guest is the host's own kernel with an initramfs made here: a static busybox, the named
 modules with their dependencies, the guest's /init script and whatever files the caller adds.
-QEMU supplies a virtio-scsi controller with a disk and a CD-ROM; the kernel's scsi_debug adds
-simulated units inside the guest. The guest writes its results as a tar stream to a virtio
-serial port that QEMU stores in a file; its console goes to a log file.
+The guest writes its results as a tar stream to a virtio serial port ("results") that QEMU
+stores in a file; its console goes to a log file.
 """
 
 import ctypes
@@ -19,16 +18,6 @@ import subprocess
 import tarfile
 import time
 from pathlib import Path
-
-# Upper-level drivers, the generic driver and the simulated host, loaded by the guest's /init.
-GUEST_MODULES = [
-    "virtio_pci", "virtio_scsi", "virtio_console",
-    "sd_mod", "sr_mod", "st", "ch", "sg", "scsi_debug",
-]
-
-# What QEMU is told the emulated units are; the checks expect these identities back.
-QEMU_DISK = {"vendor": "DLQEMU", "product": "VirtualDisk", "revision": "1.23", "serial": "DL-HD-0001"}
-QEMU_CD = {"vendor": "DLQEMU", "product": "VirtualCD", "revision": "4.56", "serial": "DL-CD-0001"}
 
 BUSYBOX_CANDIDATES = ["/bin/busybox", "/usr/bin/busybox"]
 QEMU_BINARY = "qemu-system-x86_64"
@@ -151,7 +140,7 @@ class Cpio:
         return self.out.getvalue()
 
 
-def build_initramfs(dest, init_script, extra_files, moddir):
+def build_initramfs(dest, init_script, extra_files, moddir, modules):
     """Writes a gzip'd initramfs to dest. extra_files: {guest path: (host path, mode)}."""
     archive = Cpio()
     for d in ("bin", "dev", "proc", "sys", "tmp", "out"):
@@ -159,7 +148,7 @@ def build_initramfs(dest, init_script, extra_files, moddir):
     archive.file("bin/busybox", find_busybox().read_bytes(), 0o755)
     archive.file("init", Path(init_script).read_bytes(), 0o755)
     version = moddir.name
-    modules = module_closure(moddir, GUEST_MODULES)
+    modules = module_closure(moddir, modules)
     dep_lines = []
     for rel in modules:
         data = (moddir / rel).read_bytes()
@@ -190,27 +179,19 @@ def _kvm_usable():
     return os.access("/dev/kvm", os.R_OK | os.W_OK)
 
 
-def qemu_command(kernel, initrd, console_log, results, append_extra=""):
+def qemu_command(kernel, initrd, console_log, results, devices):
     accel = "kvm:tcg" if _kvm_usable() else "tcg"
-    hd = QEMU_DISK
-    cd = QEMU_CD
     return [
         find_qemu(),
         "-machine", f"q35,accel={accel}", "-cpu", "max", "-m", "512", "-smp", "1",
         "-nodefaults", "-nographic", "-no-reboot", "-display", "none",
         "-kernel", str(kernel), "-initrd", str(initrd),
-        "-append", f"console=ttyS0 panic=-1 loglevel=4 {append_extra}".strip(),
+        "-append", "console=ttyS0 panic=-1 loglevel=4",
         "-chardev", f"file,id=console,path={console_log}", "-serial", "chardev:console",
-        "-device", "virtio-scsi-pci,id=scsi0",
-        "-blockdev", "driver=null-co,node-name=hd0,size=67108864,read-zeroes=on",
-        "-device", (f"scsi-hd,bus=scsi0.0,scsi-id=0,lun=0,drive=hd0,vendor={hd['vendor']},"
-                    f"product={hd['product']},ver={hd['revision']},serial={hd['serial']}"),
-        "-blockdev", "driver=null-co,node-name=cd0,size=4194304,read-zeroes=on",
-        "-device", (f"scsi-cd,bus=scsi0.0,scsi-id=1,lun=0,drive=cd0,vendor={cd['vendor']},"
-                    f"product={cd['product']},ver={cd['revision']},serial={cd['serial']}"),
         "-device", "virtio-serial-pci",
         "-chardev", f"file,id=results,path={results}",
         "-device", "virtserialport,chardev=results,name=results",
+        *devices,
     ]
 
 
@@ -224,7 +205,7 @@ def _die_with_parent():
 def run_vm(command, timeout):
     """Runs QEMU until the guest powers off or the time is up; QEMU never survives this call.
 
-    Returns (exit code or None on time-out, seconds taken)."""
+    Returns (exit code or None on time-out, seconds taken, QEMU's standard error)."""
     start = time.monotonic()
     proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, preexec_fn=_die_with_parent)
