@@ -186,8 +186,17 @@ while read -r scene units ptype vendor product revision; do
         continue
     fi
     grep -q "^scsi_debug " /proc/modules && unload_scsi_debug
-    modprobe scsi_debug ptype="$ptype" inq_vendor="$vendor" inq_product="$product" \
-        inq_rev="$revision" dev_size_mb=4 || fail "modprobe scsi_debug ptype=$ptype"
+    # scsi_debug copies 8 and 16 bytes of its identity strings into INQUIRY data, NUL and all:
+    # a short value leaves a NUL and the default's leftovers there. Module parameters cannot
+    # carry the padding, so the host is added only after the padded strings are written.
+    params=/sys/module/scsi_debug/parameters
+    if modprobe scsi_debug add_host=0 ptype="$ptype" inq_rev="$revision" dev_size_mb=4; then
+        printf '%-8s' "$vendor" >$params/inq_vendor
+        printf '%-16s' "$product" >$params/inq_product
+        echo 1 >/sys/bus/pseudo/drivers/scsi_debug/add_host
+    else
+        fail "modprobe scsi_debug ptype=$ptype"
+    fi
     say "scene $scene: scsi_debug loaded"
     settle "$units" && run_scene "$scene"
 done </scenes
