@@ -1,7 +1,6 @@
 // disklens-cli: decodes a CDB given as hex bytes and prints its fields.
-#include "common/CdbOnlyTables.h"
-#include "disklens/Database.h"
 #include "disklens/FieldWnd.h"
+#include "disklens/Plugins.h"
 
 #include <cstdio>
 #include <sstream>
@@ -27,15 +26,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    CLSDatabase context;
-    context.m_pCdb = cdb.data();
-    context.m_nCdbLength = static_cast<int32_t>(cdb.size());
+    CLSPluginMaster master;
+    master.SetDeviceInfo("", "", 0, 0);
+    master.SetBuffers(cdb.data(), static_cast<int32_t>(cdb.size()), nullptr, 0, nullptr, 0, 0);
+    std::string name;
+    const uint32_t id = master.Identify(name);
     CLSFieldWndArray fields;
-    if (!DecodeCdbOnly(context, fields)) {
-        std::fprintf(stderr, "disklens-cli: no layout for this CDB\n");
-        return 1;
-    }
-    std::printf("CDB - %s\n", hex.c_str());
+    master.Decode(fields, 0, id);
+    std::printf("CDB - %s\n", name.c_str());
     for (const CLSFieldWnd& f : fields)
         std::printf("  %2d.%d-%2d.%d  %-28s %s\n", f.m_nStartByte, f.m_nStartBit, f.m_nEndByte, f.m_nEndBit,
                     f.m_strName.c_str(), f.m_strValue.c_str());

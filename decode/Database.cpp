@@ -2,9 +2,10 @@
 
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
+#include "tables/PageNames.h"
+#include "tables/SenseCodes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace DatabaseEngine {
@@ -26,13 +27,6 @@ uint64_t CLSDatabase::ReadAt(int isData, int64_t index, int count) const {
 
 namespace {
 
-std::string Upper(const std::string& text) {
-    std::string out = Trim(text);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
@@ -40,24 +34,19 @@ bool StartsWith(const std::string& text, const char* prefix) {
 } // namespace
 
 bool CLSDatabase::IsHitachiHusDisk() const {
-    return m_nDeviceType == 0 && Upper(m_strVendorId) == "HITACHI" &&
-           StartsWith(Upper(m_strProductId), "HUS");
+    return IsHitachiHusDevice(m_strVendorId, m_strProductId, m_nDeviceType);
 }
 
 bool CLSDatabase::IsTandbergTape() const {
-    if (m_nDeviceType != 1)
-        return false;
-    const std::string product = Upper(m_strProductId);
-    return Upper(m_strVendorId) == "TANDBERG" || StartsWith(product, "TS1600") ||
-           StartsWith(product, "TS800") || StartsWith(product, "TS400") || StartsWith(product, "TS200");
+    return m_nDeviceType == 1 && IsTandbergDevice(m_strVendorId, m_strProductId);
 }
 
 bool CLSDatabase::IsHpUltriumTape() const {
-    return m_nDeviceType == 1 && Upper(m_strVendorId) == "HP" && StartsWith(Upper(m_strProductId), "ULTRIUM");
+    return m_nDeviceType == 1 && IsHpUltriumDevice(m_strVendorId, m_strProductId);
 }
 
 bool CLSDatabase::IsDlt7000Tape() const {
-    return m_nDeviceType == 1 && StartsWith(Upper(m_strProductId), "DLT7000");
+    return m_nDeviceType == 1 && IsDlt7000Device(m_strVendorId, m_strProductId);
 }
 
 bool CLSDatabase::IsIdeOrPlasmonVendor() const {

@@ -1,6 +1,7 @@
 // Operation-code tables: names and data directions of commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace DatabaseEngine {
@@ -18,5 +19,10 @@ inline constexpr uint16_t kAnyServiceAction = 0xFFFF;
 
 // Commands common to all device types.
 extern const OperationCodeEntry kCommonOperationCodes[];
+extern const size_t kCommonOperationCodeCount;
+
+// First entry of `table` for this operation code whose service action is any or equal.
+const OperationCodeEntry* FindOperationCode(const OperationCodeEntry* table, uint8_t operationCode,
+                                            uint16_t serviceAction);
 
 } // namespace DatabaseEngine

@@ -49,6 +49,17 @@ protected:
     virtual void CompleteCommandName() {}
     // The class's length rules for the command in the buffers.
     virtual Lengths ComputeLengths() const { return {}; }
+
+    // Big-endian CDB field; false when the CDB is too short to hold it.
+    bool CdbValue(int32_t index, int count, uint32_t& value) const;
+    // Big-endian data field plus `add`, saturated at FFFFFFFFh; 0 + add when the data is short.
+    uint32_t DataValue(int32_t index, int count, uint32_t add) const;
+
+private:
+    // Sense key and key << 16 | ASC << 8 | ASCQ of fixed or descriptor sense; false when unknown.
+    bool SenseCode(uint8_t& key, uint32_t& code) const;
+    // Drops the data of a command that failed before it could deliver any.
+    void ApplyFailedCommandRule(bool found);
 };
 
 // Commands common to all device types, and every command nobody else claims.

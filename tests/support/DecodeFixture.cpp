@@ -1,5 +1,7 @@
 #include "support/DecodeFixture.h"
 
+#include "disklens/Plugins.h"
+
 #include <cctype>
 #include <stdexcept>
 
@@ -53,6 +55,62 @@ std::vector<std::string> NameValues(const DatabaseEngine::CLSFieldWndArray& fiel
     std::vector<std::string> out;
     for (const auto& field : fields)
         out.push_back(field.m_strName + "=" + field.m_strValue);
+    return out;
+}
+
+namespace {
+const uint8_t* Pointer(const Bytes& bytes) {
+    return bytes.empty() ? nullptr : bytes.data();
+}
+int32_t Length(const Bytes& bytes) {
+    return static_cast<int32_t>(bytes.size());
+}
+} // namespace
+
+Decoded DecodeWithMaster(const Device& device, const Bytes& cdb, const Bytes& data, const Bytes& sense,
+                         uint32_t systemError) {
+    DatabaseEngine::CLSPluginMaster master;
+    master.SetDeviceInfo(device.vendor, device.product, device.deviceType, device.busType);
+    Decoded out;
+    out.dataLength = master.SetBuffers(Pointer(cdb), Length(cdb), Pointer(data), Length(data), Pointer(sense),
+                                       Length(sense), systemError);
+    out.id = master.Identify(out.name, &out.expectedLength, &out.direction);
+    if (out.id != 0) {
+        master.Decode(out.cdbFields, 0, out.id);
+        master.Decode(out.dataFields, 1, out.id);
+    }
+    return out;
+}
+
+Decoded DecodeWithTypeAll(const Device& device, const Bytes& cdb, const Bytes& data, const Bytes& sense,
+                          uint32_t systemError) {
+    DatabaseEngine::CLSPluginTypeAll decoder;
+    decoder.m_strVendorId = device.vendor;
+    decoder.m_strProductId = device.product;
+    decoder.m_nDeviceType = device.deviceType;
+    decoder.m_nBusType = device.busType;
+    Decoded out;
+    out.dataLength = decoder.Prepare(Pointer(cdb), Length(cdb), Pointer(data), Length(data), Pointer(sense),
+                                     Length(sense), systemError);
+    out.id = decoder.Identify(out.name);
+    out.expectedLength = decoder.m_nExpectedLength;
+    out.direction = decoder.m_nDataDirection;
+    if (out.id != 0) {
+        decoder.Decode(out.cdbFields, 0, out.id);
+        decoder.Decode(out.dataFields, 1, out.id);
+    }
+    return out;
+}
+
+std::string Findings(const DatabaseEngine::CLSFieldWndArray& fields) {
+    std::string out;
+    for (const auto& field : fields) {
+        if (field.m_strMessage.empty())
+            continue;
+        if (!out.empty())
+            out += "\n---\n";
+        out += field.m_strName + ": " + field.m_strMessage;
+    }
     return out;
 }
 

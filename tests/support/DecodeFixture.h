@@ -31,4 +31,32 @@ const DatabaseEngine::CLSFieldWnd* FieldNamed(const DatabaseEngine::CLSFieldWndA
 // "name=value" lines, one per field, in list order: a compact form to compare against.
 std::vector<std::string> NameValues(const DatabaseEngine::CLSFieldWndArray& fields);
 
+// A device identity for the decode helpers below.
+struct Device {
+    std::string vendor = "ACME";
+    std::string product = "TEST";
+    int32_t deviceType = 0;
+    int32_t busType = 1;
+};
+
+// The result of one command through the dispatcher or through the common decoder alone.
+struct Decoded {
+    uint32_t id = 0;
+    std::string name;
+    int32_t dataLength = 0;
+    int32_t expectedLength = -1;
+    int32_t direction = 3;
+    DatabaseEngine::CLSFieldWndArray cdbFields;
+    DatabaseEngine::CLSFieldWndArray dataFields;
+};
+
+// The buffers must outlive the fields' use only through the call: values are already formatted.
+Decoded DecodeWithMaster(const Device& device, const Bytes& cdb, const Bytes& data = {},
+                         const Bytes& sense = {}, uint32_t systemError = 0);
+Decoded DecodeWithTypeAll(const Device& device, const Bytes& cdb, const Bytes& data = {},
+                          const Bytes& sense = {}, uint32_t systemError = 0);
+
+// All findings of a list, joined; empty when there are none.
+std::string Findings(const DatabaseEngine::CLSFieldWndArray& fields);
+
 } // namespace DiskLensTest

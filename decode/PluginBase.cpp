@@ -1,0 +1,122 @@
+#include "disklens/Plugins.h"
+#include "tables/OperationCodes.h"
+
+#include <algorithm>
+
+namespace DatabaseEngine {
+
+namespace {
+
+constexpr uint8_t kVariableLengthCdb = 0x7F;
+
+// Windows error codes (and their Linux stand-ins) that mean the command never delivered data:
+// invalid function, not supported, network busy, invalid parameter, semaphore time-out, I/O
+// device error, device not connected, request aborted.
+constexpr uint32_t kNoDataSystemErrors[] = {1, 50, 55, 87, 121, 1117, 1167, 1235};
+
+bool IsNtStatusError(uint32_t status) {
+    return (status & 0xC0000000u) == 0xC0000000u;
+}
+
+} // namespace
+
+int32_t CLSPluginBase::Prepare(const uint8_t* cdb, int32_t cdbLength, const uint8_t* data, int32_t dataLength,
+                               const uint8_t* sense, int32_t senseLength, uint32_t systemError) {
+    m_pCdb = cdb;
+    m_nCdbLength = cdb != nullptr ? std::max(cdbLength, 0) : 0;
+    m_pData = data;
+    m_nDataLength = data != nullptr ? std::max(dataLength, 0) : 0;
+    m_pSense = sense;
+    m_nSenseLength = sense != nullptr ? std::max(senseLength, 0) : 0;
+    m_nSystemError = systemError;
+    m_strCommandName.clear();
+    m_nDataDirection = DirectionNotGiven;
+    m_nExpectedLength = -1;
+
+    const OperationCodeEntry* entry = nullptr;
+    if (m_nCdbLength >= 6) {
+        const uint8_t operationCode = m_pCdb[0];
+        const uint16_t serviceAction = operationCode == kVariableLengthCdb
+                                           ? static_cast<uint16_t>(ReadAt(0, 8, 2))
+                                           : static_cast<uint16_t>(m_pCdb[1] & 0x1F);
+        entry = FindOperationCode(OperationCodes(), operationCode, serviceAction);
+    }
+    if (entry != nullptr) {
+        m_strCommandName = entry->name;
+        m_nDataDirection = entry->direction;
+    }
+    CompleteCommandName();
+
+    CLSDecodeOptions& options = CLSDecodeOptions::Get();
+    Lengths lengths = ComputeLengths();
+    if (lengths.hasAllocation && lengths.hasAnnounced) {
+        if (!lengths.hasNewLength) {
+            lengths.hasNewLength = true;
+            lengths.newLength = std::min(lengths.allocation, lengths.announced);
+        }
+        m_nExpectedLength = static_cast<int32_t>(
+            std::min<uint32_t>(std::min(lengths.allocation, lengths.announced), INT32_MAX));
+    }
+    if (lengths.hasNewLength && options.m_bCheckLengths)
+        m_nDataLength =
+            static_cast<int32_t>(std::min(static_cast<uint32_t>(m_nDataLength), lengths.newLength));
+
+    if (options.m_bCheckLengths)
+        ApplyFailedCommandRule(entry != nullptr);
+    return m_nDataLength;
+}
+
+bool CLSPluginBase::SenseCode(uint8_t& key, uint32_t& code) const {
+    if (m_pSense == nullptr)
+        return false;
+    const uint8_t responseCode = m_pSense[0] & 0x7F;
+    uint8_t asc = 0;
+    uint8_t ascq = 0;
+    if ((responseCode == 0x72 || responseCode == 0x73) && m_nSenseLength >= 8) {
+        // Descriptor format keeps the key and codes in the header.
+        key = m_pSense[1] & 0x0F;
+        asc = m_pSense[2];
+        ascq = m_pSense[3];
+    } else if (m_nSenseLength >= 14) {
+        key = m_pSense[2] & 0x0F;
+        asc = m_pSense[12];
+        ascq = m_pSense[13];
+    } else {
+        return false;
+    }
+    code = static_cast<uint32_t>(key) << 16 | static_cast<uint32_t>(asc) << 8 | ascq;
+    return true;
+}
+
+void CLSPluginBase::ApplyFailedCommandRule(bool found) {
+    uint8_t key = 0;
+    uint32_t code = 0;
+    const bool senseKnown = SenseCode(key, code);
+    if (senseKnown && code == 0x052500) // logical unit not supported: the data still describes the LUN
+        return;
+    if (senseKnown && (key == 0x05 || code == 0x023A00)) {
+        if (found && m_nDataDirection != DataOut)
+            m_nDataLength = 0;
+        return;
+    }
+    if (!found || m_nDataDirection != DataIn || m_nSystemError == 0 || m_nSystemError == 0xFFFFFFFFu)
+        return;
+    if (IsNtStatusError(m_nSystemError) ||
+        std::find(std::begin(kNoDataSystemErrors), std::end(kNoDataSystemErrors), m_nSystemError) !=
+            std::end(kNoDataSystemErrors))
+        m_nDataLength = 0;
+}
+
+bool CLSPluginBase::CdbValue(int32_t index, int count, uint32_t& value) const {
+    if (!Holds(0, index) || !Holds(0, index + count - 1))
+        return false;
+    value = static_cast<uint32_t>(ReadAt(0, index, count));
+    return true;
+}
+
+uint32_t CLSPluginBase::DataValue(int32_t index, int count, uint32_t add) const {
+    const uint64_t v = ReadAt(1, index, count) + add;
+    return static_cast<uint32_t>(std::min<uint64_t>(v, UINT32_MAX));
+}
+
+} // namespace DatabaseEngine

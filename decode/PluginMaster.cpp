@@ -1,0 +1,210 @@
+#include "DispatchChecks.h"
+#include "common/ModeParameters.h"
+#include "disklens/Plugins.h"
+
+#include <algorithm>
+
+namespace DatabaseEngine {
+
+namespace {
+
+uint32_t LowHalf(uint32_t id) {
+    return id & 0xFFFF;
+}
+
+bool IsModeCommand(uint8_t operationCode) {
+    return operationCode == 0x15 || operationCode == 0x1A || operationCode == 0x55 || operationCode == 0x5A;
+}
+
+} // namespace
+
+CLSPluginMaster::CLSPluginMaster() = default;
+CLSPluginMaster::~CLSPluginMaster() = default;
+
+CLSPluginBase* CLSPluginMaster::DecoderByIndex(uint32_t index) {
+    switch (index) {
+    case IndexType0:
+        return &m_type0;
+    case IndexType1:
+        return &m_type1;
+    case IndexType3:
+        return &m_type3;
+    case IndexType5:
+        return &m_type5;
+    case IndexType8:
+        return &m_type8;
+    case IndexType1F:
+        return &m_type1F;
+    case IndexTypeSCC:
+        return &m_typeScc;
+    case IndexTypeAll:
+        return &m_typeAll;
+    default:
+        return nullptr;
+    }
+}
+
+// The device-type decoder whose result narrows the data length when buffers are set.
+CLSPluginBase* CLSPluginMaster::DecoderForDeviceType() {
+    switch (m_nDeviceType) {
+    case 0x00:
+        return &m_type0;
+    case 0x01:
+        return &m_type1;
+    case 0x03:
+        return &m_type3;
+    case 0x05:
+        return &m_type5;
+    case 0x08:
+        return &m_type8;
+    case 0x1F:
+        return &m_type1F;
+    default:
+        return nullptr;
+    }
+}
+
+void CLSPluginMaster::SetDeviceInfo(const std::string& vendorId, const std::string& productId,
+                                    int32_t deviceType, int32_t busType) {
+    m_nDeviceType = deviceType;
+    for (uint32_t index = IndexType0; index <= IndexTypeAll; ++index) {
+        CLSPluginBase* decoder = DecoderByIndex(index);
+        decoder->m_strVendorId = vendorId;
+        decoder->m_strProductId = productId;
+        decoder->m_nDeviceType = deviceType;
+        decoder->m_nBusType = busType;
+    }
+}
+
+int32_t CLSPluginMaster::SetBuffers(const uint8_t* cdb, int32_t cdbLength, const uint8_t* data,
+                                    int32_t dataLength, const uint8_t* sense, int32_t senseLength,
+                                    uint32_t systemError) {
+    m_pCdb = cdb;
+    m_nCdbLength = cdbLength;
+    m_pData = data;
+    uint32_t results[IndexTypeAll + 1] = {};
+    for (uint32_t index = IndexType0; index <= IndexTypeAll; ++index)
+        results[index] = static_cast<uint32_t>(DecoderByIndex(index)->Prepare(
+            cdb, cdbLength, data, dataLength, sense, senseLength, systemError));
+    if (!CLSDecodeOptions::Get().m_bCheckLengths) {
+        m_nDataLength = dataLength;
+        return dataLength;
+    }
+    uint32_t length = static_cast<uint32_t>(std::max(dataLength, 0));
+    if (CLSPluginBase* typed = DecoderForDeviceType())
+        length = std::min(length, results[typed->DecoderIndex()]);
+    length = std::min({length, results[IndexTypeSCC], results[IndexTypeAll]});
+    for (uint32_t index = IndexType0; index <= IndexTypeAll; ++index)
+        DecoderByIndex(index)->m_nDataLength = static_cast<int32_t>(length);
+    m_nDataLength = static_cast<int32_t>(length);
+    return m_nDataLength;
+}
+
+uint32_t CLSPluginMaster::Identify(std::string& name, int32_t* expectedLength, int32_t* direction) {
+    uint32_t id = 0;
+    name.clear();
+    if (expectedLength != nullptr)
+        *expectedLength = -1;
+    if (direction != nullptr)
+        *direction = DirectionNotGiven;
+
+    auto ask = [&](CLSPluginBase& decoder) {
+        std::string decoderName;
+        const uint32_t answer = LowHalf(decoder.Identify(decoderName));
+        if (answer != 0) {
+            id = answer;
+            name = decoderName;
+        }
+        return answer != 0;
+    };
+
+    const uint8_t operationCode = m_pCdb != nullptr && m_nCdbLength > 0 ? m_pCdb[0] : 0;
+    const uint8_t serviceAction = m_pCdb != nullptr && m_nCdbLength > 1 ? (m_pCdb[1] & 0x1F) : 0;
+    switch (m_nDeviceType) {
+    case 0x00:
+    case 0x04:
+    case 0x07:
+    case 0x0E:
+        if (ask(m_type0))
+            break;
+        // Commands of other command sets that block devices also implement.
+        if (operationCode == 0x23)
+            ask(m_type5);
+        else if ((operationCode == 0xA3 && serviceAction <= 0x09 && serviceAction != 0x05) ||
+                 (operationCode == 0xA4 && serviceAction <= 0x09 && serviceAction != 0x06) ||
+                 (operationCode >= 0xBA && operationCode <= 0xBF))
+            ask(m_typeScc);
+        else if (operationCode == 0xA7 || operationCode == 0xB4)
+            ask(m_type8);
+        break;
+    case 0x01:
+        ask(m_type1);
+        break;
+    case 0x03:
+        ask(m_type3);
+        break;
+    case 0x08:
+        ask(m_type8);
+        break;
+    case 0x1F:
+        ask(m_type1F);
+        break;
+    case 0x05:
+        if (!ask(m_type5) && (operationCode == 0x37 || operationCode == 0x85))
+            ask(m_type0);
+        break;
+    default:
+        break;
+    }
+    if (LowHalf(id) == 0)
+        ask(m_typeAll);
+
+    if (CLSPluginBase* chosen = DecoderByIndex(LowHalf(id))) {
+        if (expectedLength != nullptr)
+            *expectedLength = chosen->m_nExpectedLength;
+        if (direction != nullptr)
+            *direction = chosen->m_nDataDirection;
+    }
+    return id;
+}
+
+int32_t CLSPluginMaster::Decode(CLSFieldWndArray& fields, int isData, uint32_t id) {
+    fields.RemoveAll();
+    CLSPluginBase* decoder = DecoderByIndex(LowHalf(id));
+    if (decoder == nullptr)
+        return 0;
+    int32_t covered = decoder->Decode(fields, isData, id);
+
+    const uint8_t operationCode = m_pCdb != nullptr && m_nCdbLength > 0 ? m_pCdb[0] : 0;
+    if (isData == 1 && IsModeCommand(operationCode)) {
+        WalkModePages(m_typeAll, fields, *decoder);
+        covered = m_nDataLength;
+    }
+
+    // The common decoder holds the same buffers as every other decoder.
+    CheckReservedFields(fields, m_typeAll, isData);
+    if (isData == 0)
+        AddCdbPadding(fields, m_typeAll);
+    return covered;
+}
+
+std::string CLSPluginMaster::GetCommandName(const CLSDatabase& context, uint8_t operationCode,
+                                            uint16_t serviceAction) {
+    uint8_t cdb[12] = {};
+    cdb[0] = operationCode;
+    if (operationCode == 0x7F) {
+        cdb[8] = static_cast<uint8_t>(serviceAction >> 8);
+        cdb[9] = static_cast<uint8_t>(serviceAction);
+    } else {
+        cdb[1] = static_cast<uint8_t>(serviceAction);
+    }
+    CLSPluginMaster master;
+    master.SetDeviceInfo(context.m_strVendorId, context.m_strProductId, context.m_nDeviceType, BusUnknown);
+    master.SetBuffers(cdb, sizeof cdb, nullptr, 0, nullptr, 0, 0);
+    std::string name;
+    if (master.Identify(name) == 0)
+        name.clear();
+    return name;
+}
+
+} // namespace DatabaseEngine
