@@ -33,6 +33,8 @@ LIST_KEYS = ["index", "group", "displayName", "path", "deviceType", "busType", "
 REPLAY_KEYS = ["command", "decoderId", "direction", "expectedLength", "dataLength", "cdb", "data",
                "errors", "warnings", "ok", "status", "sense", "failure"]
 
+NOT_READY, UNIT_ATTENTION, ILLEGAL_REQUEST = 2, 6, 5
+
 # The temperature page of scsi_debug: parameter 0000h holds 38 degrees Celsius.
 SCSI_DEBUG_TEMPERATURE = 38
 
@@ -283,14 +285,19 @@ class SceneCheck:
     # -- send --------------------------------------------------------------------------------------
 
     def expected_outcome(self, unit, rec, command):
-        if command in ("inquiry", "vpd-pages") or (unit.supports_log_sense and command == "temperature"):
+        """"ok", or the sense key that the failure must carry."""
+        if command in ("inquiry", "vpd-pages"):
             return "ok"
-        if not unit.supports_log_sense:
-            return "unsupported"
+        if unit.log_sense == "illegal request":
+            return ILLEGAL_REQUEST
+        if unit.log_sense == "not ready":
+            return NOT_READY
         # No upper-level driver has sent this unit anything but INQUIRY, which leaves the
         # power-on unit attention pending: the first other command (the supported log pages,
         # sent before the temperature page) receives it.
-        return "ok" if driver_of(rec) is not None else "unit attention"
+        if command == "log-pages" and driver_of(rec) is None:
+            return UNIT_ATTENTION
+        return "ok"
 
     def check_sends(self, entry, unit, name, rec):
         for command in COMMANDS:
@@ -326,8 +333,8 @@ class SceneCheck:
             data = hex_bytes(j["data"].get("bytes"))
             getattr(self, "check_" + command.replace("-", "_"))(j, data, unit, where)
             return
-        text = NOT_SUPPORTED if outcome == "unsupported" else NOT_SUCCESSFUL
-        key = 5 if outcome == "unsupported" else 6
+        key = outcome
+        text = NOT_SUPPORTED if key == ILLEGAL_REQUEST else NOT_SUCCESSFUL
         r.expect(out.rc == 1 and j["ok"] is False, where, f"expected a failure, got {out.describe()}, "
                                                           f"ok {j['ok']!r}")
         r.expect(j["failure"] == text, where, f"failure text {j['failure']!r}, not {text!r}")
@@ -406,7 +413,7 @@ class SceneCheck:
             self.report.expect(not differ, where, f"{entry['path']} differs in {differ}")
             for command in COMMANDS:
                 vm = Output(self.folder / f"send-{entry['index']}-{command}").json
-                if not isinstance(vm, dict) or sense_key(vm.get("sense")) == 6:
+                if not isinstance(vm, dict) or sense_key(vm.get("sense")) == UNIT_ATTENTION:
                     # A unit attention is reported once; the capture ran after it was cleared.
                     continue
                 w = f"{self.where}, --replay send {entry['path']} {command}"

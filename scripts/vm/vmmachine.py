@@ -28,7 +28,8 @@ class Unit:
     bus_type: int
     proc_name: str       # of the SCSI host the kernel puts the unit on
     qemu: list = field(default_factory=list)  # QEMU arguments that create it
-    supports_log_sense: bool = False
+    # How the unit answers LOG SENSE: "ok", "illegal request" (not supported) or "not ready".
+    log_sense: str = "illegal request"
 
 
 def _null_drive(name, size):
@@ -46,6 +47,11 @@ QEMU_UNITS = [
          _null_drive("cd0", 4 * MiB) + [
              "-device", "scsi-cd,bus=scsi0.0,scsi-id=1,lun=0,drive=cd0,vendor=DLQEMU,"
                         "product=VirtualCD,ver=4.56,serial=DL-CD-0001"]),
+    # No medium: the node opens only with O_NONBLOCK, and QEMU answers LOG SENSE with NOT READY.
+    Unit("virtio-scsi CD-ROM without medium", "DLQEMU", "EmptyCD", "4.57", 5, BUS_SCSI,
+         "virtio_scsi",
+         ["-device", "scsi-cd,bus=scsi0.0,scsi-id=2,lun=0,vendor=DLQEMU,product=EmptyCD,ver=4.57,"
+                     "serial=DL-CD-0002"], log_sense="not ready"),
     # libata's translation reports "ATA" as the vendor and the ATA model as the product.
     Unit("SATA disk", "ATA", "DLATA SataDisk", "DL01", 0, BUS_SATA, "ahci",
          _null_drive("sata0", 64 * MiB) + [
@@ -73,9 +79,9 @@ class Scene:
     unit: Unit
 
 
-def _sim(name, ptype, product, revision, log_sense=True):
+def _sim(name, ptype, product, revision):
     return Scene(name, Unit(f"scsi_debug {name}", "DLSIM", product, revision, ptype, BUS_SCSI,
-                            "scsi_debug", supports_log_sense=log_sense))
+                            "scsi_debug", log_sense="ok"))
 
 
 # Each scene reloads scsi_debug as one kind of unit while the QEMU units stay: a disk (whose
