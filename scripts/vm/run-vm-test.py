@@ -76,7 +76,7 @@ def main():
         print(_tail(console, 40))
         return 1
     uptime = (out / "uptime.txt").read_text().strip()
-    print(f"vm: guest ran its checks in {uptime} s of guest uptime")
+    print(f"vm: the guest was done {uptime} s after boot")
 
     failures = vmchecks.check_all(out, args.host_cli, work)
     for line in failures:

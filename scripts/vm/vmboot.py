@@ -69,14 +69,18 @@ def find_qemu():
     return path
 
 
-def module_closure(moddir, names):
-    """Relative paths of the named modules and everything they depend on, dependencies first."""
+def read_module_deps(moddir):
+    """modules.dep as {module path: [paths of the modules it needs]}."""
     deps = {}
-    by_name = {}
     for line in (moddir / "modules.dep").read_text().splitlines():
         target, _, rest = line.partition(":")
         deps[target] = rest.split()
-        by_name[_module_name(target)] = target
+    return deps
+
+
+def module_closure(deps, names):
+    """Paths of the named modules and everything they need, dependencies first."""
+    by_name = {_module_name(rel): rel for rel in deps}
     ordered = []
 
     def visit(rel):
@@ -89,15 +93,27 @@ def module_closure(moddir, names):
     for name in names:
         rel = by_name.get(name.replace("-", "_"))
         if rel is None:
-            raise Unavailable(f"module {name} is not in {moddir}/modules.dep")
+            raise Unavailable(f"module {name} is not in modules.dep")
         visit(rel)
     return ordered
 
 
 def _module_name(rel):
-    base = rel.rsplit("/", 1)[-1]
-    base = re.sub(r"\.ko(\.xz|\.zst|\.gz)?$", "", base)
+    base = re.sub(r"\.ko(\.xz|\.zst|\.gz)?$", "", rel.rsplit("/", 1)[-1])
     return base.replace("-", "_")
+
+
+def _plain_module(moddir, rel):
+    """A module's path without its compression suffix and its uncompressed bytes: busybox
+    modprobe loads plain .ko files only."""
+    data = (moddir / rel).read_bytes()
+    if rel.endswith(".xz"):
+        return rel[:-3], lzma.decompress(data)
+    if rel.endswith(".gz"):
+        return rel[:-3], gzip.decompress(data)
+    if rel.endswith(".zst"):
+        raise Unavailable(f"{rel} is zstd-compressed, which this script cannot unpack")
+    return rel, data
 
 
 class Cpio:
@@ -148,31 +164,18 @@ def build_initramfs(dest, init_script, extra_files, moddir, modules):
     archive.file("bin/busybox", find_busybox().read_bytes(), 0o755)
     archive.file("init", Path(init_script).read_bytes(), 0o755)
     version = moddir.name
-    modules = module_closure(moddir, modules)
-    dep_lines = []
-    for rel in modules:
-        data = (moddir / rel).read_bytes()
-        # busybox modprobe loads plain .ko files only.
-        if rel.endswith(".xz"):
-            data, rel_plain = lzma.decompress(data), rel[:-3]
-        elif rel.endswith(".gz"):
-            data, rel_plain = gzip.decompress(data), rel[:-3]
-        else:
-            rel_plain = rel
-        archive.file(f"lib/modules/{version}/{rel_plain}", data)
-        dep_lines.append(rel_plain)
-    # A modules.dep of just what is packed, with the plain names.
-    plain = {rel: re.sub(r"\.(xz|gz)$", "", rel) for rel in modules}
-    full = {}
-    for line in (moddir / "modules.dep").read_text().splitlines():
-        target, _, rest = line.partition(":")
-        full[target] = rest.split()
-    dep_text = "".join(f"{plain[rel]}: {' '.join(plain[d] for d in full[rel])}\n" for rel in modules)
+    deps = read_module_deps(moddir)
+    packed = module_closure(deps, modules)
+    plain = {}
+    for rel in packed:
+        plain[rel], data = _plain_module(moddir, rel)
+        archive.file(f"lib/modules/{version}/{plain[rel]}", data)
+    # A modules.dep of just what is packed, under the names it is packed as.
+    dep_text = "".join(f"{plain[rel]}: {' '.join(plain[d] for d in deps[rel])}\n" for rel in packed)
     archive.file(f"lib/modules/{version}/modules.dep", dep_text.encode())
     for guest_path, (host_path, mode) in extra_files.items():
         archive.file(guest_path, Path(host_path).read_bytes(), mode)
     Path(dest).write_bytes(gzip.compress(archive.finish(), compresslevel=1))
-    return modules
 
 
 def _kvm_usable():
@@ -240,7 +243,10 @@ def unpack_results(results, dest):
         return False
     try:
         with tarfile.open(fileobj=io.BytesIO(data), mode="r:") as tar:
-            tar.extractall(dest, filter="data") if hasattr(tarfile, "data_filter") else tar.extractall(dest)
+            if hasattr(tarfile, "data_filter"):
+                tar.extractall(dest, filter="data")
+            else:
+                tar.extractall(dest)
     except (tarfile.TarError, EOFError):
         return False
     return True

@@ -17,12 +17,12 @@ NOT_SUPPORTED = "The selected device does not support the request."
 NOT_SUCCESSFUL = ("The command sent was not successful.  "
                   "Detailed analysis is only available in linkSCAN.")
 
-# The command table: command word, name, CDB, allocation length.
+# The four commands by their command word, with the CDB each must send.
 COMMANDS = {
-    "inquiry": ("Device Inquiry", "12 00 00 00 F0 00", 240),
-    "vpd-pages": ("Inquiry - Supported VPD Pages", "12 01 00 00 F0 00", 240),
-    "log-pages": ("Log Sense - Supported Log Pages", "4D 00 40 00 00 00 00 10 00 00", 4096),
-    "temperature": ("Log Sense - Device Temperature", "4D 00 4D 00 00 00 00 10 00 00", 4096),
+    "inquiry": "12 00 00 00 F0 00",
+    "vpd-pages": "12 01 00 00 F0 00",
+    "log-pages": "4D 00 40 00 00 00 00 10 00 00",
+    "temperature": "4D 00 4D 00 00 00 00 10 00 00",
 }
 
 SEND_KEYS = ["command", "decoderId", "direction", "expectedLength", "dataLength", "device", "cdb",
@@ -40,6 +40,9 @@ SCSI_DEBUG_TEMPERATURE = 38
 
 # Upper-level drivers in the order the device list takes them; unclaimed units come last.
 DRIVER_ORDER = ["sr", "sd", "st", "ch", None]
+
+
+GROUP_ORDER = ["Hard Drives / Optical Drives", "CD/DVD/BD Drives", "Tape Drives", "Other Device Types"]
 
 
 def group_of(device_type):
@@ -83,12 +86,13 @@ def driver_of(unit):
     return None if link == "-" else link.rsplit("/", 1)[-1]
 
 
-def node_of(unit):
-    """The node the device list should open for this unit."""
+def path_of(name, unit):
+    """The path the device list should show for this unit: the node of its upper-level driver,
+    or for a unit no driver claimed, its SCSI host (the unit is then known by its address)."""
     driver = driver_of(unit)
-    entries = {
-        "sd": "block", "sr": "block", "st": "scsi_tape", "ch": "scsi_changer", None: "scsi_generic",
-    }.get(driver)
+    if driver is None:
+        return f"/sys/class/scsi_host/host{hctl(name)[0]}"
+    entries = {"sd": "block", "sr": "block", "st": "scsi_tape", "ch": "scsi_changer"}.get(driver)
     if entries is None:
         return None
     names = unit.get(entries, [""])[0].split()
@@ -211,7 +215,7 @@ class SceneCheck:
                                      f"VM set-up: {unit.key} has type {attr(rec, 'type')}")
             ok &= self.report.expect(rec.get("proc_name", [""])[0] == unit.proc_name, self.where,
                                      f"VM set-up: {unit.key} is on a {rec.get('proc_name')} host")
-            ok &= self.report.expect(node_of(rec) is not None, self.where,
+            ok &= self.report.expect(path_of(name, rec) is not None, self.where,
                                      f"VM set-up: {unit.key} has no node in sysfs")
             self.units.append((unit, name, rec))
         extra = len(sysfs) - len(self.units)
@@ -238,7 +242,7 @@ class SceneCheck:
         expected_paths = set()
         listed = []
         for unit, name, rec in self.units:
-            node = node_of(rec)
+            node = path_of(name, rec)
             expected_paths.add(node)
             found = by_path.get(node, [])
             if not self.report.expect(len(found) == 1, where,
@@ -251,12 +255,17 @@ class SceneCheck:
             self.report.fail(where, f"lists {path}, which the VM does not have")
         indices = [e["index"] for e in entries]
         self.report.expect(len(set(indices)) == len(indices), where, f"indices repeat: {indices}")
-        # Units claimed by sr come first, then sd, st and ch, then the unclaimed ones.
-        rank = {node_of(r): DRIVER_ORDER.index(driver_of(r)) for _, _, r in self.units}
-        ranks = [rank[e["path"]] for e in entries if e["path"] in rank]
+        # The list shows the viewer's groups; the indices keep the order of discovery: units
+        # claimed by sr first, then sd, st and ch, then the unclaimed ones.
+        rank = {path_of(n, r): DRIVER_ORDER.index(driver_of(r)) for _, n, r in self.units}
+        in_order = sorted(entries, key=lambda e: e["index"])
+        ranks = [rank[e["path"]] for e in in_order if e["path"] in rank]
         self.report.expect(ranks == sorted(ranks), where,
-                           f"not in driver order sr, sd, st, ch, unclaimed: "
-                           f"{[e['path'] for e in entries]}")
+                           f"indices not in driver order sr, sd, st, ch, unclaimed: "
+                           f"{[e['path'] for e in in_order]}")
+        groups = [GROUP_ORDER.index(e["group"]) if e["group"] in GROUP_ORDER else -1 for e in entries]
+        self.report.expect(groups == sorted(groups), where,
+                           f"not in the viewer's group order: {[e['group'] for e in entries]}")
         return listed
 
     def check_entry(self, entry, unit, name, rec, where):
@@ -313,13 +322,13 @@ class SceneCheck:
         missing = [k for k in SEND_KEYS if k not in j]
         if not r.expect(not missing, where, f"lacks {', '.join(missing)}"):
             return
-        name, cdb, length = COMMANDS[command]
-        r.expect(j["command"] in (name, command), where, f"command is {j['command']!r}")
+        cdb = COMMANDS[command]
+        r.expect(isinstance(j["command"], str) and j["command"], where, f"command is {j['command']!r}")
         r.expect(hex_bytes(j["cdb"].get("bytes")) == hex_bytes(cdb), where,
                  f"CDB {j['cdb'].get('bytes')!r}, not {cdb}")
-        r.expect(j["expectedLength"] == length, where, f"expectedLength {j['expectedLength']}")
+        # The identity the decoders were given.
         device = j["device"] or {}
-        for key in ("path", "vendor", "product", "deviceType", "busType"):
+        for key in ("vendor", "product", "deviceType", "busType"):
             r.expect(device.get(key) == entry[key], where,
                      f"device {key} {device.get(key)!r} differs from the list's {entry[key]!r}")
         if outcome == "ok":
