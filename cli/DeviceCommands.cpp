@@ -7,7 +7,7 @@
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
 #include "disklens/device/HexBytes.h"
-#include "disklens/device/LinuxPlatform.h"
+#include "disklens/device/SystemPlatform.h"
 #include "disklens/device/PassThrough.h"
 #include "disklens/device/Replay.h"
 #include "disklens/device/SCSIDevice.h"
@@ -39,7 +39,7 @@ std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::
         if (!platform)
             return nullptr;
     } else {
-        platform = CreateLinuxPlatform();
+        platform = CreateSystemPlatform();
     }
     auto devices = std::make_unique<CSCSIDeviceArray>(platform);
     devices->Enumerate();

@@ -1,27 +1,31 @@
 #include "Output.h"
 
-#include <cstdio>
-
 namespace DiskLensCli {
 
 using DatabaseEngine::CLSFieldWnd;
 
 namespace {
 
-std::string Range(const CLSFieldWnd& field) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%d.%d-%d.%d", field.m_nStartByte, field.m_nStartBit, field.m_nEndByte,
-                  field.m_nEndBit);
-    return text;
+void AppendPadded(std::string& line, const std::string& text, size_t width) {
+    line += text;
+    if (text.size() < width)
+        line.append(width - text.size(), ' ');
+    line += ' ';
 }
 
-void PrintMessage(std::ostream& out, const std::string& message) {
+std::string Range(const CLSFieldWnd& field) {
+    return std::to_string(field.m_nStartByte) + '.' + std::to_string(field.m_nStartBit) + '-' +
+           std::to_string(field.m_nEndByte) + '.' + std::to_string(field.m_nEndBit);
+}
+
+void AppendMessage(std::string& text, const std::string& message) {
     size_t start = 0;
     while (start <= message.size()) {
         const size_t end = message.find('\n', start);
-        const std::string line =
-            message.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        out << (line.empty() ? "" : "      ") << line << '\n';
+        const size_t length = (end == std::string::npos ? message.size() : end) - start;
+        if (length > 0)
+            text.append("      ").append(message, start, length);
+        text += '\n';
         if (end == std::string::npos)
             break;
         start = end + 1;
@@ -29,14 +33,18 @@ void PrintMessage(std::ostream& out, const std::string& message) {
 }
 
 void PrintList(std::ostream& out, const char* heading, const std::string& command, const DecodedList& list) {
-    out << heading << " - " << command << '\n';
+    std::string text;
+    text.reserve(static_cast<size_t>(list.fields.GetCount()) * 80 + 64);
+    text.append(heading).append(" - ").append(command) += '\n';
     for (const CLSFieldWnd& field : list.fields) {
-        char line[160];
-        std::snprintf(line, sizeof line, "  %-13s %-40s ", Range(field).c_str(), field.m_strName.c_str());
-        out << line << field.m_strValue << '\n';
+        text += "  ";
+        AppendPadded(text, Range(field), 13);
+        AppendPadded(text, field.m_strName, 40);
+        text.append(field.m_strValue) += '\n';
         if (!field.m_strMessage.empty())
-            PrintMessage(out, field.m_strMessage);
+            AppendMessage(text, field.m_strMessage);
     }
+    out << text;
 }
 
 } // namespace

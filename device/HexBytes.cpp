@@ -47,8 +47,11 @@ bool ParseHexBytes(const std::string& text, std::vector<uint8_t>& bytes, std::st
         const std::vector<std::string> tokens = SplitLine(line);
         for (size_t i = 0; i < tokens.size(); ++i) {
             const std::string& token = tokens[i];
-            if (i == 0 && token.size() > 2 && tokens.size() > 1 && IsHexText(token))
-                continue; // the offset column of a hex dump
+            // The offset column of a hex dump: a longer first number, or one ending in ':' (xxd, od).
+            if (i == 0 && tokens.size() > 1 &&
+                ((token.size() > 2 && IsHexText(token)) ||
+                 (token.size() > 1 && token.back() == ':' && IsHexText(token.substr(0, token.size() - 1)))))
+                continue;
             if (token.size() > 2 || !IsHexText(token)) {
                 error = "\"" + token + "\" is not a hexadecimal byte";
                 return false;

@@ -16,6 +16,7 @@ TEST(HexBytes, ParsesTheFormsCaptureFilesUse) {
         {"12,0,0 , 0,f0,0", {0x12, 0, 0, 0, 0xF0, 0}},
         {"# INQUIRY\n12 01 80 # unit serial\n00 fc 00\n", {0x12, 1, 0x80, 0, 0xFC, 0}},
         {"00000000  00 00 05 02\n00000004  5b 00 00 02", {0, 0, 5, 2, 0x5B, 0, 0, 2}},
+        {"0000: 12 01\n10: 80 00", {0x12, 0x01, 0x80, 0x00}},
         {"", {}},
     };
     for (const Row& row : rows) {
@@ -27,7 +28,7 @@ TEST(HexBytes, ParsesTheFormsCaptureFilesUse) {
 }
 
 TEST(HexBytes, RefusesWhatIsNotAByteAndKeepsTheOutputUntouched) {
-    for (const char* text : {"12 0G", "123", "12 345", "0x12", "12 -1"}) {
+    for (const char* text : {"12 0G", "123", "12 345", "0x12", "12 -1", "12 0G:", "0000:"}) {
         std::vector<uint8_t> bytes{0xEE};
         std::string error;
         EXPECT_FALSE(ParseHexBytes(text, bytes, error)) << text;
