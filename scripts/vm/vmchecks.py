@@ -252,7 +252,8 @@ class SceneCheck:
             self.check_entry(entry, unit, name, rec, f"{where}, {unit.key} {node}")
             listed.append((entry, unit, name, rec))
         for path in sorted(set(by_path) - expected_paths):
-            self.report.fail(where, f"lists {path}, which is not one of the VM's devices as the list should show them")
+            self.report.fail(where, f"lists {path}, which is none of the VM's devices as the list "
+                                    "should show them")
         indices = [e["index"] for e in entries]
         self.report.expect(len(set(indices)) == len(indices), where, f"indices repeat: {indices}")
         # The list shows the viewer's groups; the indices keep the order of discovery: units
