@@ -14,6 +14,8 @@ import sys
 import time
 from pathlib import Path
 
+# Keep the source tree free of bytecode caches.
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import vmboot  # noqa: E402
