@@ -1,25 +1,12 @@
 // Protocol-specific port log page (18h), with the SAS phy log descriptors of SAS-2.
 #include "common/LogPageLayouts.h"
+#include "tables/ProtocolIdentifiers.h"
 
 #include <algorithm>
 
 namespace DatabaseEngine {
 
 namespace {
-
-constexpr ValueName kProtocolIdentifierNames[] = {
-    {0x0, "Fibre Channel"},
-    {0x1, "Parallel SCSI"},
-    {0x2, "SSA"},
-    {0x3, "IEEE 1394"},
-    {0x4, "SCSI Remote Direct Memory Access Protocol"},
-    {0x5, "Internet SCSI (iSCSI)"},
-    {0x6, "SAS Serial SCSI Protocol"},
-    {0x7, "Automation/Drive Interface Transport Protocol"},
-    {0x8, "AT Attachment Interface (ATA/ATAPI)"},
-    {0xF, "No specific protocol"},
-    kValueNameEnd,
-};
 
 constexpr ValueName kAttachedDeviceTypeNames[] = {
     {0, "No Device Attached"},
