@@ -7,10 +7,10 @@
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
 #include "disklens/device/HexBytes.h"
-#include "disklens/device/SystemPlatform.h"
 #include "disklens/device/PassThrough.h"
 #include "disklens/device/Replay.h"
 #include "disklens/device/SCSIDevice.h"
+#include "disklens/device/SystemPlatform.h"
 #include "tables/SenseCodes.h"
 
 #include <algorithm>
@@ -46,7 +46,8 @@ std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::
     return devices;
 }
 
-// A list index ("0", "3") or a device node path.
+// A list index ("0", "3"), a device node path, or the H:C:T:L address of a unit reached through
+// its host (several such units share their host's path).
 int FindDevice(const CSCSIDeviceArray& devices, const std::string& which) {
     if (!which.empty() &&
         std::all_of(which.begin(), which.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -54,6 +55,13 @@ int FindDevice(const CSCSIDeviceArray& devices, const std::string& which) {
             return -1;
         const int index = std::stoi(which);
         return index < devices.GetCount() ? index : -1;
+    }
+    for (int i = 0; i < devices.GetCount(); ++i) {
+        const CSCSIDevice& device = *devices.GetAt(i);
+        if (device.m_bAddressKnown &&
+            which == std::to_string(device.m_nPortNumber) + ':' + std::to_string(device.m_nPathId) + ':' +
+                         std::to_string(device.m_nTargetId) + ':' + std::to_string(device.m_nLun))
+            return i;
     }
     for (int i = 0; i < devices.GetCount(); ++i) {
         if (devices.GetAt(i)->m_strDevicePath == which)

@@ -306,6 +306,23 @@ TEST(CliReplay, SendDecodesOrReportsTheFailure) {
     EXPECT_NE(text.out.find("ASC/ASCQ: 2400h"), std::string::npos) << text.out;
 }
 
+TEST(CliDemo, SafteProcessorByAddressGetsTheSuffixInTheDecodeOnly) {
+    const CliRun run = Cli({"--demo", "send", "2:0:6:0", "inquiry", "--json"});
+    ASSERT_EQ(run.status, ExitDecoded) << run.err;
+    EXPECT_EQ(json::parse(run.out)["device"]["product"], "SCA HSBP M27_SAFTE_");
+    const json list = json::parse(Cli({"--demo", "list", "--json"}).out);
+    bool found = false;
+    for (const json& device : list) {
+        if (device["address"].is_object() && device["address"]["targetId"] == 6) {
+            found = true;
+            EXPECT_EQ(device["product"], "SCA HSBP M27");
+            EXPECT_EQ(device["group"], "Other Device Types");
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(Cli({"--demo", "--replay", "x.json", "list"}).status, ExitUsage);
+}
+
 TEST(CliReplay, BadDevicesAndCommands) {
     const TempDir dir;
     const std::string replay = dir.Write("replay.json", ReplayFile());

@@ -6,6 +6,7 @@
 //                     --type 0 --bus 11 --vendor ATA --product "Samsung SSD" -o temperature.png
 
 #include "WndCDBDiskLens.h"
+#include "disklens/device/HexBytes.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -14,41 +15,18 @@
 #include <QScrollBar>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
 
-// Hex bytes as pairs separated by white space or commas ("12 00 00 00 60 00", "12,00" or
-// "120000006000"); "#" starts a comment that runs to the end of the line.
+// Hex bytes as the command line and replay files take them.
 std::optional<std::vector<uint8_t>> ParseHex(const QString& text, QString& error) {
     std::vector<uint8_t> bytes;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int lineNo = 0; lineNo < lines.size(); ++lineNo) {
-        QString line = lines[lineNo];
-        const qsizetype hash = line.indexOf(QLatin1Char('#'));
-        if (hash >= 0)
-            line.truncate(hash);
-        line.replace(QLatin1Char(','), QLatin1Char(' '));
-        for (const QString& token : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString word = token.trimmed();
-            if (word.isEmpty())
-                continue;
-            if (word.size() % 2 != 0) {
-                error = QStringLiteral("line %1: \"%2\" is not a whole number of hex bytes")
-                            .arg(lineNo + 1)
-                            .arg(word);
-                return std::nullopt;
-            }
-            for (qsizetype i = 0; i < word.size(); i += 2) {
-                bool ok = false;
-                const uint value = word.mid(i, 2).toUInt(&ok, 16);
-                if (!ok) {
-                    error = QStringLiteral("line %1: \"%2\" is not hex").arg(lineNo + 1).arg(word);
-                    return std::nullopt;
-                }
-                bytes.push_back(static_cast<uint8_t>(value));
-            }
-        }
+    std::string reason;
+    if (!DeviceAccess::ParseHexBytes(text.toStdString(), bytes, reason)) {
+        error = QString::fromStdString(reason);
+        return std::nullopt;
     }
     return bytes;
 }
