@@ -31,8 +31,13 @@ std::string FailureText(uint32_t errorCode, uint8_t scsiStatus, const uint8_t* s
     constexpr uint8_t kIllegalRequest = 0x05;
     if (errorCode == kInvalidFunction)
         return kNotSupportedText;
-    if (scsiStatus == kCheckCondition && sense != nullptr && senseLength > 2 &&
-        (sense[2] & 0x0F) == kIllegalRequest)
+    if (scsiStatus != kCheckCondition || sense == nullptr || senseLength < 2)
+        return kNotSuccessfulText;
+    // Descriptor-format sense (72h/73h) keeps the sense key in byte 1, fixed format in byte 2.
+    const uint8_t responseCode = sense[0] & 0x7F;
+    const bool descriptor = responseCode == 0x72 || responseCode == 0x73;
+    const int32_t keyByte = descriptor ? 1 : 2;
+    if (senseLength > keyByte && (sense[keyByte] & 0x0F) == kIllegalRequest)
         return kNotSupportedText;
     return kNotSuccessfulText;
 }

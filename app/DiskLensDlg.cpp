@@ -27,7 +27,6 @@ namespace {
 
 // The decoders tell a SAF-TE enclosure processor from other processors by this suffix on its
 // product identification.
-constexpr const char* kSafteSuffix = "_SAFTE_";
 constexpr const char* kSelectCommandText =
     "Select a command, from the list above, to send to the selected device";
 // Labels and the version line are dark blue.
@@ -229,7 +228,7 @@ void CDiskLensDlg::OnCommandSelChange() {
     if (result == 1 && request.ScsiStatus == 0) {
         std::string product = device->GetProductId();
         if (device->IsSafteDevice())
-            product += kSafteSuffix;
+            product += DiskLensApp::kSafteSuffix;
         m_pFieldView->SetDevice(device->GetVendorId(), product, device->m_nDeviceType, device->m_nBusType);
         // The view keeps pointing into the session until the next command replaces both.
         m_pFieldView->SetCommand(request.Cdb, request.CdbLength, m_session.Data(),

@@ -25,7 +25,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-constexpr const char* kSafteSuffix = "_SAFTE_";
 
 // The device list of the chosen source; null with a message in `error` when it cannot be had.
 std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::string& error) {
@@ -223,7 +222,7 @@ int RunSend(const GlobalOptions& global, const std::string& which, const std::st
     DeviceIdentity identity{device.m_strVendorId, device.m_strProductId, device.m_nDeviceType,
                             device.m_nBusType};
     if (device.IsSafteDevice())
-        identity.product += kSafteSuffix;
+        identity.product += DiskLensApp::kSafteSuffix;
     const std::vector<uint8_t> cdb(entry->cdb, entry->cdb + entry->cdbLength);
     const std::vector<uint8_t> noData;
     const CommandDecode decode =

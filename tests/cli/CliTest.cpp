@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "CommandTable.h"
 #include "support/DecodeFixture.h"
 
 #include <filesystem>
@@ -354,6 +355,39 @@ TEST(CliReplay, CaptureReadsBackTheSameDecodes) {
     EXPECT_EQ(json::parse(Cli({"--replay", captured, "list", "--json"}).out),
               json::parse(Cli({"--replay", replay, "list", "--json"}).out));
     EXPECT_EQ(Cli({"--replay", replay, "capture", "9", "-o", captured}).status, ExitUsage);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FailureText, SenseKeyInEitherSenseFormat) {
+    struct Case {
+        const char* what;
+        uint32_t errorCode;
+        uint8_t status;
+        const char* sense;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"invalid function", 1, 0x00, "", DiskLensApp::kNotSupportedText},
+        {"fixed, illegal request", 0, 0x02, "70 00 05 00 00 00 00 0A 00 00 00 00 24 00",
+         DiskLensApp::kNotSupportedText},
+        {"descriptor, illegal request", 0, 0x02, "72 05 24 00 00 00 00 00", DiskLensApp::kNotSupportedText},
+        {"descriptor, not ready", 0, 0x02, "72 02 3A 00 00 00 00 00", DiskLensApp::kNotSuccessfulText},
+        {"fixed, not ready", 0, 0x02, "70 00 02 00 00 00 00 0A 00 00 00 00 3A 00",
+         DiskLensApp::kNotSuccessfulText},
+        {"illegal request without CHECK CONDITION", 0, 0x08, "70 00 05 00", DiskLensApp::kNotSuccessfulText},
+        {"time-out", 121, 0x00, "", DiskLensApp::kNotSuccessfulText},
+        {"one sense byte", 0, 0x02, "72", DiskLensApp::kNotSuccessfulText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DiskLensTest::Bytes sense = DiskLensTest::HexBytes(c.sense);
+        EXPECT_EQ(DiskLensApp::FailureText(c.errorCode, c.status, sense.empty() ? nullptr : sense.data(),
+                                           static_cast<int32_t>(sense.size())),
+                  c.text);
+    }
 }
 
 } // namespace
