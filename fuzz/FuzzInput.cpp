@@ -11,10 +11,13 @@ namespace {
 Buffer Take(const uint8_t*& input, size_t& size, size_t wanted, bool emptyAllocation) {
     Buffer buffer;
     const size_t length = std::min(wanted, size);
-    if (length > 0 || emptyAllocation)
+    if (length > 0) {
         buffer.bytes.reset(new uint8_t[length]);
-    if (length > 0)
         std::memcpy(buffer.bytes.get(), input, length);
+    } else if (emptyAllocation) {
+        buffer.bytes.reset(new uint8_t[1]{});
+        buffer.emptyAllocation = true;
+    }
     buffer.length = static_cast<int32_t>(length);
     input += length;
     size -= length;

@@ -67,11 +67,13 @@ inline constexpr uint32_t kSystemErrors[] = {
     1167, 1235, 0xC0000001u, 0xC000000Eu, 0x80000005u, 0x40000000u, 0xFFFFFFFFu,
 };
 
-// A buffer of exactly `length` bytes; null for length 0 unless `empty` asks for an allocation.
+// A buffer of exactly `length` bytes. An empty one is null, or, when the input asks for it, the
+// end of a one-byte allocation: AddressSanitizer lets a zero-byte allocation be read.
 struct Buffer {
     std::unique_ptr<uint8_t[]> bytes;
     int32_t length = 0;
-    const uint8_t* Pointer() const { return bytes.get(); }
+    bool emptyAllocation = false;
+    const uint8_t* Pointer() const { return emptyAllocation ? bytes.get() + 1 : bytes.get(); }
 };
 
 struct Request {
