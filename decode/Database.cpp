@@ -3,9 +3,9 @@
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
 #include "tables/PageNames.h"
+#include "tables/SenseCodes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace DatabaseEngine {
@@ -27,13 +27,6 @@ uint64_t CLSDatabase::ReadAt(int isData, int64_t index, int count) const {
 
 namespace {
 
-std::string Upper(const std::string& text) {
-    std::string out = Trim(text);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
@@ -53,7 +46,7 @@ bool CLSDatabase::IsHpUltriumTape() const {
 }
 
 bool CLSDatabase::IsDlt7000Tape() const {
-    return m_nDeviceType == 1 && StartsWith(Upper(m_strProductId), "DLT7000");
+    return m_nDeviceType == 1 && IsDlt7000Device(m_strVendorId, m_strProductId);
 }
 
 bool CLSDatabase::IsIdeOrPlasmonVendor() const {

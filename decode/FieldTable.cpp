@@ -58,7 +58,7 @@ void DecodeFieldTable(const CLSDatabase& context, CLSFieldWndArray& fields, cons
     if (table == nullptr)
         return;
     const int buffer = isData == 1 ? 1 : 0;
-    const auto length = static_cast<uint32_t>(context.BufferLength(buffer));
+    const auto length = static_cast<uint32_t>(std::max(context.BufferLength(buffer), 0));
     for (const FieldTableEntry* entry = table; entry->startBit != -1; ++entry) {
         if (endLimit != -1 && entry->endByte >= endLimit)
             continue;
