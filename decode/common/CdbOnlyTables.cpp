@@ -12,16 +12,6 @@ constexpr ValueName kPreventNames[] = {
     kValueNameEnd,
 };
 
-constexpr ValueName kDefinitionParameterNames[] = {
-    {0x00, "Use current operating definition"},
-    {0x01, "SCSI-1 operating definition"},
-    {0x02, "CCS operating definition"},
-    {0x03, "SCSI-2 operating definition"},
-    {0x04, "SCSI-3 operating definition"},
-    {0x3F, "Manufacturer default definition"},
-    kValueNameEnd,
-};
-
 constexpr FieldTableEntry kNoFields[] = {kFieldTableEnd};
 
 constexpr FieldTableEntry kReserve6[] = {
@@ -66,7 +56,7 @@ constexpr FieldTableEntry kCopyAndVerify[] = {
 
 constexpr FieldTableEntry kChangeDefinition[] = {
     {2, 0, 2, 0, "Save", Binary, nullptr},
-    {3, 6, 3, 0, "Definition Parameter", Enumerated, kDefinitionParameterNames},
+    {3, 6, 3, 0, "Definition Parameter", Enumerated, kOperatingDefinitionNames},
     {8, 7, 8, 0, "Parameter Data Length", HexDecimal, nullptr},
     kFieldTableEnd,
 };
@@ -231,6 +221,16 @@ constexpr CdbOnlyLayout kLayouts[] = {
 };
 
 } // namespace
+
+const ValueName kOperatingDefinitionNames[] = {
+    {0x00, "Use current operating definition"},
+    {0x01, "SCSI-1 operating definition"},
+    {0x02, "CCS operating definition"},
+    {0x03, "SCSI-2 operating definition"},
+    {0x04, "SCSI-3 operating definition"},
+    {0x3F, "Manufacturer default definition"},
+    kValueNameEnd,
+};
 
 const ValueName kPageControlNames[] = {
     {0, "Current threshold values"},

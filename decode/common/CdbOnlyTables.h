@@ -7,6 +7,9 @@
 
 namespace DatabaseEngine {
 
+// Operating definitions of CHANGE DEFINITION and of the implemented operating definition VPD page.
+extern const ValueName kOperatingDefinitionNames[];
+
 // Page control values of LOG SELECT and LOG SENSE.
 extern const ValueName kPageControlNames[];
 

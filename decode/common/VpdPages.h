@@ -1,0 +1,71 @@
+// The bodies of the VPD pages and what they share. Each body decoder reads the data buffer of the
+// context (the page, from its header at byte 0) and appends its fields after the header's.
+#pragma once
+
+#include "disklens/Database.h"
+#include "disklens/FieldTable.h"
+#include "disklens/FieldWnd.h"
+
+#include <cstdint>
+
+namespace DatabaseEngine {
+
+// Value names shared by several pages.
+extern const ValueName kProtocolIdentifierNames[]; // SCSI transport protocols
+extern const ValueName kAssociationNames[];        // what a designator or address belongs to
+
+// The 16-bit page length of bytes 2-3 (0 when the data does not hold them).
+inline uint32_t VpdPageLength(const CLSDatabase& context) {
+    return static_cast<uint32_t>(context.ReadAt(1, 2, 2));
+}
+
+// Repeated descriptors alternate between the two shades.
+inline int32_t NextShade(int32_t highlight) {
+    return highlight == Shade1 ? Shade2 : Shade1;
+}
+
+// A data field over bytes first..last, or nothing (nullptr) when the range is empty. A range that
+// runs past the data shows as not in memory, never read.
+CLSFieldWnd* AddByteRange(CLSFieldWndArray& fields, const CLSDatabase& context, const char* name,
+                          int32_t format, int32_t first, int32_t last, int32_t highlight);
+
+// "The returned "<field name>" is too large for the available return data."
+void AttachTooLargeError(CLSFieldWnd& field);
+
+// Warns when a serial number is empty, blank or one character repeated: such a drive cannot be
+// told apart from its siblings. Only for a serial number field that the data holds.
+void CheckUniqueSerialNumber(const CLSDatabase& context, CLSFieldWnd& field);
+
+// Designation descriptor header (device identification and SCSI ports pages) at data byte `offset`.
+void AddDesignationDescriptorHeader(CLSFieldWndArray& fields, const CLSDatabase& context, int32_t offset,
+                                    int32_t highlight);
+
+// ASCII information (01h-7Fh), unit serial number (80h), ASCII implemented operating definition (82h).
+void DecodeAsciiInformationPage(CLSFieldWndArray& fields, const CLSDatabase& context);
+void DecodeUnitSerialNumberPage(CLSFieldWndArray& fields, const CLSDatabase& context);
+void DecodeAsciiOperatingDefinitionPage(CLSFieldWndArray& fields, const CLSDatabase& context);
+
+// Fixed-layout SPC and SAT pages.
+void DecodeImplementedOperatingDefinitionsPage(CLSFieldWndArray& fields, const CLSDatabase& context); // 81h
+void DecodeManagementNetworkAddressesPage(CLSFieldWndArray& fields, const CLSDatabase& context);      // 85h
+void DecodeExtendedInquiryDataPage(CLSFieldWndArray& fields, const CLSDatabase& context);             // 86h
+void DecodeModePagePolicyPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 87h
+void DecodeAtaInformationPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 89h
+void DecodePowerConditionPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 8Ah
+
+// Device identification (83h).
+void DecodeDeviceIdentificationPage(CLSFieldWndArray& fields, const CLSDatabase& context);
+
+// SCSI ports (88h) and protocol specific logical unit information (90h).
+void DecodeScsiPortsPage(CLSFieldWndArray& fields, const CLSDatabase& context);
+void DecodeProtocolSpecificLogicalUnitPage(CLSFieldWndArray& fields, const CLSDatabase& context);
+
+// Pages B0h-B4h, whose meaning depends on the device type (block or stream).
+void DecodeDeviceTypeVpdPage(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t page);
+
+// Vendor pages of the drive families the decoder knows (C0h-FFh).
+void DecodeVendorVpdPage(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t page);
+// The operating-state layout that Hitachi Ultrastar drives return in an ASCII information page.
+void DecodeHitachiOperatingState(CLSFieldWndArray& fields, const CLSDatabase& context);
+
+} // namespace DatabaseEngine
