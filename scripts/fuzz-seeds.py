@@ -64,6 +64,24 @@ def looks_like_cdb(line, literal_start, data):
     return len(data) in (6, 10, 12, 16) and "data" not in before.split('"')[-1]
 
 
+# The identities (device type, bus, identity) under which a test file's data is worth decoding:
+# the drive families its decoders single out.
+VARIANTS = {
+    "inquiry": [(0, 1, GENERIC), (0, 11, ATA), (3, 1, SAFTE), (5, 2, IDE), (8, 1, PLASMON)],
+    "vpd": [(0, 1, GENERIC), (0, 10, HITACHI_HUS), (1, 1, DLT7000), (1, 1, TANDBERG), (1, 1, HP_ULTRIUM)],
+    "sense": [(0, 1, GENERIC), (1, 1, DLT7000), (5, 2, IDE)],
+    "log": [(0, 1, GENERIC), (1, 1, DLT7000), (1, 1, TANDBERG), (1, 1, HP_ULTRIUM), (8, 1, PLASMON)],
+}
+
+
+def variants(path):
+    name = path.name.lower()
+    for prefix, identities in VARIANTS.items():
+        if name.startswith(prefix):
+            return identities
+    return [(0, 1, GENERIC)]
+
+
 def from_tests():
     seeds = []
     for path in sorted((ROOT / "tests").rglob("*.cpp")):
@@ -82,7 +100,8 @@ def from_tests():
                     continue
                 cdb = implied_cdb(path, data) or last_cdb
                 if cdb is not None:
-                    seeds.append(seed(cdb, data))
+                    for device_type, bus, identity in variants(path):
+                        seeds.append(seed(cdb, data, device_type=device_type, bus=bus, identity=identity))
                 if path.name.lower().startswith("sense") and len(data) >= 14:
                     # The same sense data as the sense of a failed INQUIRY.
                     seeds.append(seed(hex_bytes("12 00 00 00 60 00"), bytes(96), data))
