@@ -10,6 +10,10 @@ again after an ieee-data update:
 Entries are sorted by identifier for the bisection in FindCompanyName. The sort is stable, so an
 identifier that the registry lists more than once keeps the registry's order and the lookup finds
 its first listing.
+
+The names live in one string, each ended by a null character, and entries hold offsets into it
+rather than pointers: a position-independent executable would otherwise have tens of thousands of
+pointers relocated by the dynamic loader at every start.
 """
 
 import datetime
@@ -67,16 +71,24 @@ def main(argv):
     w("// Names are UTF-8 as the registry spells them.\n")
     w('#include "tables/IdentifierTables.h"\n\n')
     w("namespace DatabaseEngine {\n\n")
+    offsets = {}
+    blob_size = 0
     w("// clang-format off\n")
+    w("const char kCompanyNames[] =\n")
+    for _, name in entries:
+        if name in offsets:
+            continue
+        offsets[name] = blob_size
+        blob_size += len(name.encode("utf-8")) + 1
+        w(f"    {c_string(name)[:-1]}\\0\"\n")
+    w("    ;\n\n")
     w("const CompanyIdEntry kCompanyIds[] = {\n")
     for oui, name in entries:
-        w(f"    {{0x{oui:06X}, {c_string(name)}}},\n")
-    w("    {0, nullptr},\n")
+        w(f"    {{0x{oui:06X}, {offsets[name]}}},\n")
     w("};\n")
     w("// clang-format on\n\n")
-    w("std::span<const CompanyIdEntry> CompanyIdTable() {\n")
-    w("    return {kCompanyIds, std::size(kCompanyIds) - 1};\n")
-    w("}\n\n")
+    w("std::span<const CompanyIdEntry> CompanyIdTable() { return kCompanyIds; }\n\n")
+    w("const char* CompanyIdName(const CompanyIdEntry& entry) { return kCompanyNames + entry.nameOffset; }\n\n")
     w("} // namespace DatabaseEngine\n")
 
 

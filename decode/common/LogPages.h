@@ -9,6 +9,7 @@
 namespace DatabaseEngine {
 
 // CDB (isData 0) of LOG SENSE, or the log page in the data (isData 1) of LOG SENSE or LOG SELECT.
+// The page is decoded as far as both the data and its page length reach.
 void DecodeLogPage(CLSDatabase& context, CLSFieldWndArray& fields, int isData);
 
 // The field at `offset` bit 7 gets "Temperature not available" or "%d Celsius or %.1f Fahrenheit".

@@ -5,14 +5,14 @@
 #include "disklens/Database.h"
 #include "disklens/FieldTable.h"
 #include "disklens/FieldWnd.h"
+#include "tables/ProtocolIdentifiers.h"
 
 #include <cstdint>
 
 namespace DatabaseEngine {
 
 // Value names shared by several pages.
-extern const ValueName kProtocolIdentifierNames[]; // SCSI transport protocols
-extern const ValueName kAssociationNames[];        // what a designator or address belongs to
+extern const ValueName kAssociationNames[]; // what a designator or address belongs to
 
 // The 16-bit page length of bytes 2-3 (0 when the data does not hold them).
 inline uint32_t VpdPageLength(const CLSDatabase& context) {

@@ -28,14 +28,12 @@ TEST(IdentifierTables, SortedWithUsableNames) {
     const auto companies = CompanyIdTable();
     ASSERT_GE(companies.size(), 17909u);
     for (size_t i = 0; i < companies.size(); ++i) {
-        ASSERT_NE(companies[i].name, nullptr) << i;
-        EXPECT_GT(std::strlen(companies[i].name), 0u) << i;
+        EXPECT_GT(std::strlen(CompanyIdName(companies[i])), 0u) << i;
         EXPECT_LE(companies[i].oui, 0xFFFFFFu) << i;
         if (i > 0) {
             EXPECT_LE(companies[i - 1].oui, companies[i].oui) << "at " << std::hex << companies[i].oui;
         }
     }
-    EXPECT_EQ(companies.data()[companies.size()].name, nullptr);
 }
 
 TEST(IdentifierTables, VersionDescriptorLookups) {

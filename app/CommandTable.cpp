@@ -1,0 +1,40 @@
+#include "CommandTable.h"
+
+namespace DiskLensApp {
+
+const CommandTableEntry kCommandTable[] = {
+    {"Device Inquiry", 0xFFFFFFFFu, 6, {0x12, 0x00, 0x00, 0x00, 0xF0, 0x00}, 240, "inquiry"},
+    {"Inquiry - Supported VPD Pages", 0xFFFFFFFFu, 6, {0x12, 0x01, 0x00, 0x00, 0xF0, 0x00}, 240, "vpd-pages"},
+    // LOG SENSE with page control 01b (cumulative values), allocation length 4096.
+    {"Log Sense - Supported Log Pages",
+     0xFFFFFFFFu,
+     10,
+     {0x4D, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00},
+     4096,
+     "log-pages"},
+    {"Log Sense - Device Temperature",
+     0xFFFFFFFFu,
+     10,
+     {0x4D, 0x00, 0x4D, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00},
+     4096,
+     "temperature"},
+    {nullptr, 0, 0, {}, 0, nullptr},
+};
+
+bool IsOfferedFor(const CommandTableEntry& entry, int32_t deviceType) {
+    return (entry.deviceTypeMask >> (static_cast<uint32_t>(deviceType) & 31u)) & 1u;
+}
+
+std::string FailureText(uint32_t errorCode, uint8_t scsiStatus, const uint8_t* sense, int32_t senseLength) {
+    constexpr uint32_t kInvalidFunction = 1;
+    constexpr uint8_t kCheckCondition = 0x02;
+    constexpr uint8_t kIllegalRequest = 0x05;
+    if (errorCode == kInvalidFunction)
+        return kNotSupportedText;
+    if (scsiStatus == kCheckCondition && sense != nullptr && senseLength > 2 &&
+        (sense[2] & 0x0F) == kIllegalRequest)
+        return kNotSupportedText;
+    return kNotSuccessfulText;
+}
+
+} // namespace DiskLensApp

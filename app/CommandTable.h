@@ -1,0 +1,33 @@
+// The four read-only commands the viewer and the command line send, and how a failed one is told.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace DiskLensApp {
+
+struct CommandTableEntry {
+    const char* name;        // shown in the command list
+    uint32_t deviceTypeMask; // bit t: offered for peripheral device type t
+    int32_t cdbLength;
+    uint8_t cdb[16];
+    int32_t dataLength; // data-in bytes requested
+    const char* key;    // short name for the command line
+};
+
+// Ends with an entry whose name is null.
+extern const CommandTableEntry kCommandTable[];
+inline constexpr int kCommandCount = 4;
+
+// True when the command is offered for a device of this peripheral device type.
+bool IsOfferedFor(const CommandTableEntry& entry, int32_t deviceType);
+
+// What the display area says about a command that did not succeed: errorCode 1 (invalid
+// function) or CHECK CONDITION with sense key ILLEGAL REQUEST means the device does not support it.
+std::string FailureText(uint32_t errorCode, uint8_t scsiStatus, const uint8_t* sense, int32_t senseLength);
+
+inline constexpr const char* kNotSupportedText = "The selected device does not support the request.";
+inline constexpr const char* kNotSuccessfulText =
+    "The command sent was not successful.  Detailed analysis is only available in linkSCAN.";
+
+} // namespace DiskLensApp

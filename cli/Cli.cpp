@@ -1,0 +1,152 @@
+#include "Cli.h"
+
+#include "ByteInput.h"
+#include "CommandDecode.h"
+#include "DeviceCommands.h"
+#include "Output.h"
+
+#include <CLI/CLI.hpp>
+
+namespace DiskLensCli {
+
+namespace {
+
+constexpr size_t kMaxCdbLength = 260; // the longest variable-length CDB
+
+struct DecodeOptions {
+    std::string cdb;
+    std::string data;
+    std::string dataFile;
+    std::string sense;
+    int32_t deviceType = 0;
+    int32_t busType = 0;
+    std::string vendor;
+    std::string product;
+    std::string engine = "full";
+};
+
+int RunDecode(const DecodeOptions& options, const OutputForm form, std::ostream& out, std::ostream& err,
+              bool color) {
+    std::vector<uint8_t> cdb, data, sense;
+    std::string error;
+    if (!HexOption("--cdb", options.cdb, cdb, error) ||
+        (!options.data.empty() && !HexOption("--data", options.data, data, error)) ||
+        (!options.dataFile.empty() && !ReadBytesFile(options.dataFile, data, error)) ||
+        (!options.sense.empty() && !HexOption("--sense", options.sense, sense, error))) {
+        err << "disklens-cli: " << error << '\n';
+        return ExitUsage;
+    }
+    if (cdb.empty()) {
+        err << "disklens-cli: --cdb: no bytes given\n";
+        return ExitUsage;
+    }
+    if (cdb.size() > kMaxCdbLength) {
+        err << "disklens-cli: --cdb: " << cdb.size() << " bytes is longer than the longest CDB (260 bytes)\n";
+        return ExitUsage;
+    }
+    const DeviceIdentity device{options.vendor, options.product, options.deviceType, options.busType};
+    const CommandDecode decode = DecodeOneCommand(device, cdb, data, sense, 0,
+                                                  options.engine == "common" ? Engine::Common : Engine::Full);
+    Print(out, decode, form, color);
+    return ExitDecoded;
+}
+
+} // namespace
+
+void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool color) {
+    switch (form) {
+    case OutputForm::Json:
+        out << ToJson(decode).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+        break;
+    case OutputForm::Grid:
+        PrintGrid(out, decode, color);
+        break;
+    default:
+        PrintText(out, decode);
+        break;
+    }
+}
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool color) {
+    CLI::App app{"disklens-cli: what storage devices report about themselves, decoded field by field"};
+    app.set_version_flag("--version", std::string("disklens-cli ") + DISKLENS_VERSION);
+    app.require_subcommand(0, 1);
+
+    GlobalOptions global;
+    app.add_option("--replay", global.replay, "Use the devices and answers recorded in a replay file")
+        ->check(CLI::ExistingFile);
+    app.add_flag("--demo", global.demo, "Use the built-in sample devices");
+
+    CLI::App* list = app.add_subcommand("list", "List the devices, grouped as the viewer groups them");
+    bool listJson = false;
+    list->add_flag("--json", listJson, "Print a JSON array");
+
+    CLI::App* send =
+        app.add_subcommand("send", "Send one of the viewer's four commands and decode the answer");
+    std::string sendDevice, sendCommand;
+    bool sendJson = false, sendGrid = false;
+    send->add_option("DEVICE", sendDevice, "List index or device node")->required();
+    send->add_option("COMMAND", sendCommand, "1-4, inquiry, vpd-pages, log-pages or temperature")->required();
+    auto* sendJsonFlag = send->add_flag("--json", sendJson, "Print JSON");
+    send->add_flag("--grid", sendGrid, "Print the byte/bit grid")->excludes(sendJsonFlag);
+
+    CLI::App* decode = app.add_subcommand("decode", "Decode a CDB and its data given as hexadecimal bytes");
+    DecodeOptions decodeOptions;
+    bool decodeJson = false, decodeGrid = false;
+    decode->add_option("--cdb", decodeOptions.cdb, "CDB bytes in hex")->required();
+    auto* dataOption = decode->add_option("--data", decodeOptions.data, "Data bytes in hex");
+    decode->add_option("--data-file", decodeOptions.dataFile, "Data from a binary or hex file")
+        ->excludes(dataOption);
+    decode->add_option("--sense", decodeOptions.sense, "Sense bytes in hex");
+    decode->add_option("--type", decodeOptions.deviceType, "Peripheral device type (default 0)")
+        ->check(CLI::Range(-1, 0x1F));
+    decode
+        ->add_option("--bus", decodeOptions.busType,
+                     "Storage bus type (1 SCSI, 2 ATAPI, 3 ATA, 9 iSCSI, 11 SATA)")
+        ->check(CLI::Range(0, 255));
+    decode->add_option("--vendor", decodeOptions.vendor, "T10 vendor identification");
+    decode->add_option("--product", decodeOptions.product, "Product identification");
+    decode->add_option("--engine", decodeOptions.engine, "full (every decoder) or common (as the viewer)")
+        ->check(CLI::IsMember({"full", "common"}));
+    auto* decodeJsonFlag = decode->add_flag("--json", decodeJson, "Print JSON");
+    decode->add_flag("--grid", decodeGrid, "Print the byte/bit grid")->excludes(decodeJsonFlag);
+
+    CLI::App* capture = app.add_subcommand("capture", "Send the four commands and write a replay file");
+    std::vector<std::string> captureDevices;
+    std::string captureFile;
+    capture->add_option("DEVICE", captureDevices, "List indices or device nodes")->required();
+    capture->add_option("-o,--output", captureFile, "Replay file to write")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e, out, err);
+        return code == 0 ? ExitDecoded : ExitUsage;
+    }
+    if (app.get_subcommands().empty()) {
+        err << "disklens-cli: a command is required (list, send, decode or capture; see --help)\n";
+        return ExitUsage;
+    }
+    if (!global.replay.empty() && global.demo) {
+        err << "disklens-cli: --replay and --demo cannot be used together\n";
+        return ExitUsage;
+    }
+
+    if (decode->parsed())
+        return RunDecode(decodeOptions,
+                         decodeJson   ? OutputForm::Json
+                         : decodeGrid ? OutputForm::Grid
+                                      : OutputForm::Text,
+                         out, err, color);
+    if (list->parsed())
+        return RunList(global, listJson, out, err);
+    if (send->parsed())
+        return RunSend(global, sendDevice, sendCommand,
+                       sendJson   ? OutputForm::Json
+                       : sendGrid ? OutputForm::Grid
+                                  : OutputForm::Text,
+                       out, err, color);
+    return RunCapture(global, captureDevices, captureFile, out, err);
+}
+
+} // namespace DiskLensCli

@@ -1,0 +1,69 @@
+#include "CommandDecode.h"
+
+#include "disklens/Plugins.h"
+
+#include <algorithm>
+
+namespace DiskLensCli {
+
+using namespace DatabaseEngine;
+
+namespace {
+
+const uint8_t* Pointer(const std::vector<uint8_t>& bytes) {
+    return bytes.empty() ? nullptr : bytes.data();
+}
+int32_t Length(const std::vector<uint8_t>& bytes) {
+    return static_cast<int32_t>(bytes.size());
+}
+
+void CountFindings(CommandDecode& result) {
+    for (const DecodedList* list : {&result.cdb, &result.data}) {
+        for (const CLSFieldWnd& field : list->fields) {
+            result.errors += field.m_nHighlight == Error;
+            result.warnings += field.m_nHighlight == Warning;
+        }
+    }
+}
+
+} // namespace
+
+CommandDecode DecodeOneCommand(const DeviceIdentity& device, const std::vector<uint8_t>& cdb,
+                               const std::vector<uint8_t>& data, const std::vector<uint8_t>& sense,
+                               uint32_t systemError, Engine engine) {
+    CommandDecode result;
+    result.device = device;
+    result.cdb.bytes = cdb;
+    if (engine == Engine::Full) {
+        CLSPluginMaster master;
+        master.SetDeviceInfo(device.vendor, device.product, device.deviceType, device.busType);
+        result.dataLength = master.SetBuffers(Pointer(cdb), Length(cdb), Pointer(data), Length(data),
+                                              Pointer(sense), Length(sense), systemError);
+        result.decoderId = master.Identify(result.command, &result.expectedLength, &result.direction);
+        if (result.decoderId != 0) {
+            result.cdb.covered = master.Decode(result.cdb.fields, 0, result.decoderId);
+            result.data.covered = master.Decode(result.data.fields, 1, result.decoderId);
+        }
+    } else {
+        CLSPluginTypeAll decoder;
+        decoder.m_strVendorId = device.vendor;
+        decoder.m_strProductId = device.product;
+        decoder.m_nDeviceType = device.deviceType;
+        decoder.m_nBusType = device.busType;
+        result.dataLength = decoder.Prepare(Pointer(cdb), Length(cdb), Pointer(data), Length(data),
+                                            Pointer(sense), Length(sense), systemError);
+        result.decoderId = decoder.Identify(result.command);
+        result.direction = decoder.m_nDataDirection;
+        result.expectedLength = decoder.m_nExpectedLength;
+        if (result.decoderId != 0) {
+            result.cdb.covered = decoder.Decode(result.cdb.fields, 0, result.decoderId);
+            result.data.covered = decoder.Decode(result.data.fields, 1, result.decoderId);
+        }
+    }
+    const auto kept = static_cast<size_t>(std::clamp<int32_t>(result.dataLength, 0, Length(data)));
+    result.data.bytes.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(kept));
+    CountFindings(result);
+    return result;
+}
+
+} // namespace DiskLensCli

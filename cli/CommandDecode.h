@@ -1,0 +1,48 @@
+// One command decoded for output: the engine run the way the caller asked, with copies of the
+// bytes so the result outlives the buffers it came from.
+#pragma once
+
+#include "disklens/FieldWnd.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace DiskLensCli {
+
+struct DeviceIdentity {
+    std::string vendor;
+    std::string product;
+    int32_t deviceType = 0;
+    int32_t busType = 0;
+};
+
+enum class Engine {
+    Full,   // the dispatcher: every device-type decoder, reserved-field check, CDB padding
+    Common, // the common decoder alone, as the viewer drives it
+};
+
+struct DecodedList {
+    std::vector<uint8_t> bytes;
+    int32_t covered = 0;
+    DatabaseEngine::CLSFieldWndArray fields;
+};
+
+struct CommandDecode {
+    std::string command;
+    uint32_t decoderId = 0;
+    int32_t direction = 3;
+    int32_t expectedLength = -1;
+    int32_t dataLength = 0;
+    DeviceIdentity device;
+    DecodedList cdb;
+    DecodedList data; // bytes: the data as far as the decoder keeps it
+    int errors = 0;   // fields with highlight Error
+    int warnings = 0; // fields with highlight Warning
+};
+
+CommandDecode DecodeOneCommand(const DeviceIdentity& device, const std::vector<uint8_t>& cdb,
+                               const std::vector<uint8_t>& data, const std::vector<uint8_t>& sense,
+                               uint32_t systemError, Engine engine);
+
+} // namespace DiskLensCli

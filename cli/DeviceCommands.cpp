@@ -1,0 +1,280 @@
+#include "DeviceCommands.h"
+
+#include "Cli.h"
+#include "CommandTable.h"
+#include "DemoDevices.h"
+#include "DeviceGroups.h"
+#include "disklens/FieldTable.h"
+#include "disklens/Format.h"
+#include "disklens/device/HexBytes.h"
+#include "disklens/device/SystemPlatform.h"
+#include "disklens/device/PassThrough.h"
+#include "disklens/device/Replay.h"
+#include "disklens/device/SCSIDevice.h"
+#include "tables/SenseCodes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace DiskLensCli {
+
+using namespace DeviceAccess;
+using DiskLensApp::CommandTableEntry;
+using DiskLensApp::kCommandTable;
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr const char* kSafteSuffix = "_SAFTE_";
+
+// The device list of the chosen source; null with a message in `error` when it cannot be had.
+std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::string& error) {
+    std::shared_ptr<CPlatform> platform;
+    if (global.demo) {
+        platform = ParseReplayPlatform(DiskLensApp::DemoReplayJson(), DiskLensApp::kDemoReplayName, error);
+        if (!platform)
+            return nullptr;
+    } else if (!global.replay.empty()) {
+        platform = LoadReplayPlatform(global.replay, error);
+        if (!platform)
+            return nullptr;
+    } else {
+        platform = CreateSystemPlatform();
+    }
+    auto devices = std::make_unique<CSCSIDeviceArray>(platform);
+    devices->Enumerate();
+    return devices;
+}
+
+// A list index ("0", "3") or a device node path.
+int FindDevice(const CSCSIDeviceArray& devices, const std::string& which) {
+    if (!which.empty() &&
+        std::all_of(which.begin(), which.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (which.size() > 6)
+            return -1;
+        const int index = std::stoi(which);
+        return index < devices.GetCount() ? index : -1;
+    }
+    for (int i = 0; i < devices.GetCount(); ++i) {
+        if (devices.GetAt(i)->m_strDevicePath == which)
+            return i;
+    }
+    return -1;
+}
+
+const CommandTableEntry* FindCommand(const std::string& which) {
+    for (int i = 0; kCommandTable[i].name != nullptr; ++i) {
+        if (which == std::to_string(i + 1) || which == kCommandTable[i].key)
+            return &kCommandTable[i];
+    }
+    return nullptr;
+}
+
+ScsiCommand ToScsiCommand(const CommandTableEntry& entry) {
+    ScsiCommand command;
+    command.m_nCdbLength = static_cast<uint8_t>(entry.cdbLength);
+    std::memcpy(command.m_abCdb, entry.cdb, sizeof command.m_abCdb);
+    command.m_nDataLength = static_cast<uint32_t>(entry.dataLength);
+    return command;
+}
+
+ordered_json DeviceJson(const CSCSIDevice& device, int index) {
+    ordered_json address = nullptr;
+    if (device.m_bAddressKnown)
+        address = {{"port", device.m_nPortNumber},
+                   {"pathId", device.m_nPathId},
+                   {"targetId", device.m_nTargetId},
+                   {"lun", device.m_nLun}};
+    return ordered_json{
+        {"index", index},
+        {"group", DiskLensApp::GroupText(DiskLensApp::GroupOf(device.m_nDeviceType))},
+        {"displayName", device.GetDisplayName()},
+        {"path", device.m_strDevicePath},
+        {"deviceType", device.m_nDeviceType},
+        {"busType", device.m_nBusType},
+        {"vendor", device.m_strVendorId},
+        {"product", device.m_strProductId},
+        {"revision", device.m_strRevision},
+        {"portDevice", device.IsPortDevice() == 1},
+        {"address", std::move(address)},
+    };
+}
+
+std::string StatusName(uint8_t status) {
+    switch (status) {
+    case 0x00:
+        return "GOOD";
+    case 0x02:
+        return "CHECK CONDITION";
+    case 0x08:
+        return "BUSY";
+    case 0x18:
+        return "RESERVATION CONFLICT";
+    case 0x28:
+        return "TASK SET FULL";
+    case 0x30:
+        return "ACA ACTIVE";
+    case 0x40:
+        return "TASK ABORTED";
+    default:
+        return "";
+    }
+}
+
+// The failure as the viewer words it, then what the device and the system said.
+void PrintFailure(std::ostream& out, const CSCSIExchange& exchange, const std::string& failure,
+                  const DeviceIdentity& device) {
+    out << failure << '\n';
+    if (exchange.m_bCallSucceeded) {
+        const std::string name = StatusName(exchange.m_nScsiStatus);
+        out << "  Status: " << DatabaseEngine::HexText(exchange.m_nScsiStatus, 2)
+            << (name.empty() ? "" : " (" + name + ")") << '\n';
+    }
+    if (const int key = exchange.SenseKey(); key >= 0) {
+        const char* keyName = DatabaseEngine::FindValueName(DatabaseEngine::kSenseKeyNames, key);
+        out << "  Sense key: " << DatabaseEngine::HexText(static_cast<uint32_t>(key), 1)
+            << (keyName != nullptr ? std::string(" (") + keyName + ")" : "") << '\n';
+        const std::vector<uint8_t>& s = exchange.m_abSense;
+        const bool descriptor = (s[0] & 0x7F) == 0x72 || (s[0] & 0x7F) == 0x73;
+        const size_t at = descriptor ? 2 : 12;
+        if (s.size() > at + 1) {
+            const uint32_t code = static_cast<uint32_t>(s[at]) << 8 | s[at + 1];
+            out << "  ASC/ASCQ: "
+                << DatabaseEngine::LookupSenseCodeText(code, device.vendor, device.product, device.deviceType)
+                << '\n';
+        }
+        out << "  Sense: " << FormatHexBytes(s) << '\n';
+    }
+    out << "  Error code: " << exchange.m_nSystemError << '\n';
+}
+
+} // namespace
+
+int RunList(const GlobalOptions& global, bool json, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const auto devices = OpenDevices(global, error);
+    if (!devices) {
+        err << "disklens-cli: " << error << '\n';
+        return ExitUsage;
+    }
+    std::vector<int32_t> types;
+    for (int i = 0; i < devices->GetCount(); ++i)
+        types.push_back(devices->GetAt(i)->m_nDeviceType);
+    const auto groups = DiskLensApp::GroupDevices(types);
+    if (json) {
+        ordered_json array = ordered_json::array();
+        for (const auto& group : groups) {
+            for (int index : group.devices)
+                array.push_back(DeviceJson(*devices->GetAt(index), index));
+        }
+        out << array.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
+        return ExitDecoded;
+    }
+    if (groups.empty())
+        out << "No Devices Found\n";
+    for (const auto& group : groups) {
+        out << DiskLensApp::GroupText(group.group) << '\n';
+        for (int index : group.devices) {
+            const CSCSIDevice& d = *devices->GetAt(index);
+            out << "  [" << index << "] " << d.GetDisplayName() << "  " << d.m_strDevicePath << "  type "
+                << DatabaseEngine::HexText(static_cast<uint32_t>(d.m_nDeviceType) & 0xFF, 2) << "  bus "
+                << d.m_nBusType << "  rev " << DatabaseEngine::Trim(d.m_strRevision);
+            if (d.m_bAddressKnown)
+                out << "  " << d.m_nPortNumber << ':' << d.m_nPathId << ':' << d.m_nTargetId << ':'
+                    << d.m_nLun;
+            out << '\n';
+        }
+    }
+    return ExitDecoded;
+}
+
+int RunSend(const GlobalOptions& global, const std::string& which, const std::string& commandName,
+            OutputForm form, std::ostream& out, std::ostream& err, bool color) {
+    const CommandTableEntry* entry = FindCommand(commandName);
+    if (entry == nullptr) {
+        err << "disklens-cli: send: unknown command \"" << commandName
+            << "\" (use 1-4, inquiry, vpd-pages, log-pages or temperature)\n";
+        return ExitUsage;
+    }
+    std::string error;
+    const auto devices = OpenDevices(global, error);
+    if (!devices) {
+        err << "disklens-cli: " << error << '\n';
+        return ExitUsage;
+    }
+    const int index = FindDevice(*devices, which);
+    if (index < 0) {
+        err << "disklens-cli: send: no device \"" << which << "\" (see disklens-cli list)\n";
+        return ExitUsage;
+    }
+    CSCSIDevice& device = *devices->GetAt(index);
+    CPassThroughSession session;
+    const CSCSIExchange exchange = SendCommand(device, ToScsiCommand(*entry), session);
+    const bool ok = exchange.Succeeded();
+
+    DeviceIdentity identity{device.m_strVendorId, device.m_strProductId, device.m_nDeviceType,
+                            device.m_nBusType};
+    if (device.IsSafteDevice())
+        identity.product += kSafteSuffix;
+    const std::vector<uint8_t> cdb(entry->cdb, entry->cdb + entry->cdbLength);
+    const std::vector<uint8_t> noData;
+    const CommandDecode decode =
+        DecodeOneCommand(identity, cdb, ok ? exchange.m_abData : noData, {}, 0, Engine::Common);
+    const std::string failure =
+        ok ? std::string()
+           : DiskLensApp::FailureText(exchange.m_nSystemError, exchange.m_nScsiStatus,
+                                      exchange.m_abSense.empty() ? nullptr : exchange.m_abSense.data(),
+                                      static_cast<int32_t>(exchange.m_abSense.size()));
+    if (form == OutputForm::Json) {
+        ordered_json object = ToJson(decode);
+        object["ok"] = ok;
+        object["status"] = exchange.m_nScsiStatus;
+        object["sense"] = FormatHexBytes(exchange.m_abSense);
+        object["systemError"] = exchange.m_nSystemError;
+        object["failure"] = failure;
+        out << object.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
+    } else if (ok) {
+        Print(out, decode, form, color);
+    } else {
+        PrintFailure(out, exchange, failure, identity);
+    }
+    return ok ? ExitDecoded : ExitFailed;
+}
+
+int RunCapture(const GlobalOptions& global, const std::vector<std::string>& which, const std::string& file,
+               std::ostream& out, std::ostream& err) {
+    std::string error;
+    const auto devices = OpenDevices(global, error);
+    if (!devices) {
+        err << "disklens-cli: " << error << '\n';
+        return ExitUsage;
+    }
+    std::vector<int> chosen;
+    for (const std::string& name : which) {
+        const int index = FindDevice(*devices, name);
+        if (index < 0) {
+            err << "disklens-cli: capture: no device \"" << name << "\" (see disklens-cli list)\n";
+            return ExitUsage;
+        }
+        chosen.push_back(index);
+    }
+    CReplayWriter writer;
+    CPassThroughSession session;
+    for (int index : chosen) {
+        CSCSIDevice& device = *devices->GetAt(index);
+        const int recorded = writer.AddDevice(device);
+        for (int i = 0; kCommandTable[i].name != nullptr; ++i) {
+            if (!DiskLensApp::IsOfferedFor(kCommandTable[i], device.m_nDeviceType))
+                continue;
+            writer.AddExchange(recorded, SendCommand(device, ToScsiCommand(kCommandTable[i]), session));
+        }
+        out << "captured [" << index << "] " << device.GetDisplayName() << '\n';
+    }
+    if (!writer.Save(file, error)) {
+        err << "disklens-cli: " << error << '\n';
+        return ExitFailed;
+    }
+    return ExitDecoded;
+}
+
+} // namespace DiskLensCli

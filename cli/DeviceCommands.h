@@ -1,0 +1,24 @@
+// The commands that talk to devices: list, send and capture, on the machine's devices, a replay
+// file, or the built-in sample devices.
+#pragma once
+
+#include "Output.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace DiskLensCli {
+
+struct GlobalOptions {
+    std::string replay;
+    bool demo = false;
+};
+
+int RunList(const GlobalOptions& global, bool json, std::ostream& out, std::ostream& err);
+int RunSend(const GlobalOptions& global, const std::string& device, const std::string& command,
+            OutputForm form, std::ostream& out, std::ostream& err, bool color);
+int RunCapture(const GlobalOptions& global, const std::vector<std::string>& devices, const std::string& file,
+               std::ostream& out, std::ostream& err);
+
+} // namespace DiskLensCli

@@ -1,0 +1,27 @@
+// The three forms a decode is printed in: text, the byte/bit grid, and JSON.
+#pragma once
+
+#include "CommandDecode.h"
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+namespace DiskLensCli {
+
+// "CDB - name", a line per field with its findings indented below, "Data - name", the same,
+// then "N errors, M warnings".
+void PrintText(std::ostream& out, const CommandDecode& decode);
+
+// A row per byte, eight bit columns and the byte's value, fields as labelled cells; highlights
+// as terminal colours when `color` is set.
+void PrintGrid(std::ostream& out, const CommandDecode& decode, bool color);
+
+enum class OutputForm { Text, Grid, Json };
+
+// One of the three forms.
+void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool color);
+
+// The object scripts rely on; `send` adds its keys to it.
+nlohmann::ordered_json ToJson(const CommandDecode& decode);
+
+} // namespace DiskLensCli

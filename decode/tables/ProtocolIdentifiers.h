@@ -1,0 +1,10 @@
+// SCSI transport protocol identifiers (SPC-4), shared by designators, port pages and log pages.
+#pragma once
+
+#include "disklens/FieldTable.h"
+
+namespace DatabaseEngine {
+
+extern const ValueName kProtocolIdentifierNames[];
+
+} // namespace DatabaseEngine

@@ -1,0 +1,342 @@
+#include "Cli.h"
+
+#include "support/DecodeFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+using namespace DiskLensCli;
+using nlohmann::json;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), "disklens-cli");
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err, false);
+    return {status, out.str(), err.str()};
+}
+
+class TempDir {
+public:
+    TempDir() {
+        m_path = std::filesystem::temp_directory_path() /
+                 ("disklens-cli-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempDir() { std::filesystem::remove_all(m_path); }
+    std::string Write(const std::string& name, const std::string& content) const {
+        const auto file = m_path / name;
+        std::ofstream(file, std::ios::binary) << content;
+        return file.string();
+    }
+    std::string Path(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// 36 bytes of standard INQUIRY data of a direct-access device.
+const std::string kInquiryData = "00 00 05 02 1F 00 00 02 41 43 4D 45 20 20 20 20 "
+                                 "44 49 53 4B 20 20 20 20 20 20 20 20 20 20 20 20 31 2E 30 30";
+
+// Two devices: a disk that answers INQUIRY and rejects LOG SENSE, and a tape.
+std::string ReplayFile() {
+    const json file = {
+        {"format", "disklens-replay"},
+        {"version", 1},
+        {"devices",
+         {{{"path", "/dev/sda"},
+           {"vendor", "ACME"},
+           {"product", "DISK"},
+           {"revision", "1.00"},
+           {"deviceType", 0},
+           {"busType", 11},
+           {"responses",
+            {{{"cdb", "12 00 00 00 F0 00"},
+              {"status", 0},
+              {"data", kInquiryData},
+              {"sense", ""},
+              {"systemError", 0}},
+             {{"cdb", "4D 00 40 00 00 00 00 10 00 00"},
+              {"status", 2},
+              {"data", ""},
+              {"sense", "70 00 05 00 00 00 00 0A 00 00 00 00 24 00 00 00 00 00"},
+              {"systemError", 0}},
+             {{"cdb", "4D 00 4D 00 00 00 00 10 00 00"},
+              {"status", 2},
+              {"data", ""},
+              {"sense", "70 00 02 00 00 00 00 0A 00 00 00 00 04 01 00 00 00 00"},
+              {"systemError", 0}}}}},
+          {{"path", "/dev/nst0"},
+           {"vendor", "ACME"},
+           {"product", "TAPE"},
+           {"revision", "2.00"},
+           {"deviceType", 1},
+           {"busType", 10},
+           {"responses", json::array()}}}},
+    };
+    return file.dump();
+}
+
+TEST(CliDecode, TextForm) {
+    const CliRun run = Cli({"decode", "--cdb", "12 00 00 00 24 00", "--data", kInquiryData});
+    EXPECT_EQ(run.status, ExitDecoded) << run.err;
+    EXPECT_EQ(run.out.rfind("CDB - Inquiry\n", 0), 0u);
+    EXPECT_NE(run.out.find("\n  0.7-0.0"), std::string::npos);
+    EXPECT_NE(run.out.find("Operation Code"), std::string::npos);
+    EXPECT_NE(run.out.find("\nData - Inquiry\n"), std::string::npos);
+    EXPECT_NE(run.out.find(" errors, "), std::string::npos);
+    EXPECT_EQ(run.out.back(), '\n');
+}
+
+TEST(CliDecode, GridForm) {
+    const CliRun run = Cli({"decode", "--cdb", "00 00 00 00 00 00", "--grid"});
+    EXPECT_EQ(run.status, ExitDecoded) << run.err;
+    EXPECT_NE(run.out.find("Byte  |"), std::string::npos);
+    EXPECT_NE(run.out.find("    5 |"), std::string::npos);
+    EXPECT_NE(run.out.find("Operation Code: 00h"), std::string::npos);
+    EXPECT_EQ(run.out.find("\x1b["), std::string::npos); // no colour unless asked for
+}
+
+TEST(CliDecode, JsonMatchesTheEngineFieldForField) {
+    struct Case {
+        const char* what;
+        const char* cdb;
+        std::string data;
+        int type;
+        int bus;
+    };
+    const Case cases[] = {
+        {"standard inquiry", "12 00 00 00 24 00", kInquiryData, 0, 11},
+        {"vpd 83h", "12 01 83 00 FF 00", "00 83 00 0C 01 03 00 08 50 00 C5 00 12 34 56 78", 0, 10},
+        {"log sense 0Dh", "4D 00 4D 00 00 00 00 01 00 00", "0D 00 00 0C 00 00 03 02 00 1C 00 01 03 02 00 41",
+         0, 1},
+        {"fixed sense", "03 00 00 00 12 00", "70 00 03 00 00 10 00 0A 00 00 00 00 11 00 00 00 00 00", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run =
+            Cli({"decode", "--cdb", c.cdb, "--data", c.data, "--type", std::to_string(c.type), "--bus",
+                 std::to_string(c.bus), "--vendor", "ACME", "--product", "DISK", "--json"});
+        ASSERT_EQ(run.status, ExitDecoded) << run.err;
+        const json j = json::parse(run.out);
+        const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(run.out);
+        std::vector<std::string> keys;
+        for (const auto& item : ordered.items())
+            keys.push_back(item.key());
+        EXPECT_EQ(keys,
+                  (std::vector<std::string>{"command", "decoderId", "direction", "expectedLength",
+                                            "dataLength", "device", "cdb", "data", "errors", "warnings"}));
+        const DiskLensTest::Decoded engine = DiskLensTest::DecodeWithMaster(
+            {"ACME", "DISK", c.type, c.bus}, DiskLensTest::HexBytes(c.cdb), DiskLensTest::HexBytes(c.data));
+        EXPECT_EQ(j["command"], engine.name);
+        EXPECT_EQ(j["dataLength"], engine.dataLength);
+        for (const auto& [list, fields] :
+             {std::pair{"cdb", &engine.cdbFields}, std::pair{"data", &engine.dataFields}}) {
+            ASSERT_EQ(j[list]["fields"].size(), static_cast<size_t>(fields->GetCount()));
+            for (int i = 0; i < fields->GetCount(); ++i) {
+                const json& f = j[list]["fields"][static_cast<size_t>(i)];
+                const auto& e = (*fields)[i];
+                EXPECT_EQ(f["name"], e.m_strName);
+                EXPECT_EQ(f["value"], e.m_strValue);
+                EXPECT_EQ(f["message"], e.m_strMessage);
+                EXPECT_EQ(f["startByte"], e.m_nStartByte);
+                EXPECT_EQ(f["endBit"], e.m_nEndBit);
+                EXPECT_EQ(f["highlight"], e.m_nHighlight);
+                EXPECT_EQ(f.size(), 10u);
+            }
+        }
+    }
+}
+
+TEST(CliDecode, CommonEngineSkipsTheDispatcherChecks) {
+    const std::string cdb = "00 00 00 00 00 00 00 00 00 00 00 01";
+    const json full = json::parse(Cli({"decode", "--cdb", cdb, "--json"}).out);
+    const json common = json::parse(Cli({"decode", "--cdb", cdb, "--json", "--engine", "common"}).out);
+    EXPECT_EQ(full["cdb"]["fields"].back()["name"], "CDB Padding");
+    EXPECT_EQ(full["errors"], 1);
+    EXPECT_NE(common["cdb"]["fields"].back()["name"], "CDB Padding");
+}
+
+TEST(CliDecode, DataFileBinaryOrHex) {
+    const TempDir dir;
+    const std::string binary = dir.Write("inquiry.bin", std::string("\x00\x00\x05\x02\x1F\x00\x00\x02", 8));
+    const std::string hex = dir.Write("inquiry.txt", "# captured\n0000: 00 00 05 02\n0004: 1F 00 00 02\n");
+    for (const std::string& file : {binary, hex}) {
+        const CliRun run = Cli({"decode", "--cdb", "12 00 00 00 08 00", "--data-file", file, "--json"});
+        ASSERT_EQ(run.status, ExitDecoded) << run.err;
+        EXPECT_EQ(json::parse(run.out)["data"]["bytes"], "00 00 05 02 1F 00 00 02");
+    }
+}
+
+std::string LongCdb() {
+    std::string text;
+    for (int i = 0; i < 261; ++i)
+        text += "00 ";
+    return text;
+}
+
+TEST(CliDecode, BadInputIsOneClearLineAndStatusTwo) {
+    const TempDir dir;
+    const std::string badHexFile = dir.Write("bad.txt", "12 3G\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"decode", "--cdb", "12 0"}, ""},
+        {{"decode", "--cdb", "120"}, "\"120\""},
+        {{"decode", "--cdb", "12 ZZ"}, "\"ZZ\""},
+        {{"decode", "--cdb", ""}, "no bytes"},
+        {{"decode", "--cdb", "# nothing"}, "no bytes"},
+        {{"decode", "--cdb", LongCdb()}, "longer than the longest CDB"},
+        {{"decode", "--cdb", "00", "--data-file", dir.Path("missing.bin")}, "cannot be read"},
+        {{"decode", "--cdb", "00", "--data-file", badHexFile}, "bad.txt"},
+        {{"decode", "--cdb", "00", "--data", "00", "--data-file", badHexFile}, "excludes"},
+        {{"decode", "--cdb", "00", "--engine", "fast"}, "fast"},
+        {{"decode", "--cdb", "00", "--type", "40"}, "40"},
+        {{"decode"}, "--cdb"},
+        {{"frobnicate"}, "frobnicate"},
+        {{}, "a command is required"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args)
+            joined += a + " ";
+        SCOPED_TRACE(joined);
+        const CliRun run = Cli(c.args);
+        if (std::string(c.mentions).empty()) {
+            EXPECT_EQ(run.status, ExitDecoded); // a single hex digit is a byte, as sg3_utils takes it
+            continue;
+        }
+        EXPECT_EQ(run.status, ExitUsage);
+        EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+    }
+}
+
+TEST(CliGlobal, HelpAndVersion) {
+    const CliRun help = Cli({"--help"});
+    EXPECT_EQ(help.status, ExitDecoded);
+    EXPECT_NE(help.out.find("decode"), std::string::npos);
+    const CliRun version = Cli({"--version"});
+    EXPECT_EQ(version.status, ExitDecoded);
+    EXPECT_EQ(version.out.rfind("disklens-cli ", 0), 0u);
+}
+
+TEST(CliReplay, ListGroupsDevices) {
+    const TempDir dir;
+    const std::string replay = dir.Write("replay.json", ReplayFile());
+    const CliRun text = Cli({"--replay", replay, "list"});
+    ASSERT_EQ(text.status, ExitDecoded) << text.err;
+    EXPECT_NE(text.out.find("Hard Drives / Optical Drives\n  [0] ACME DISK"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Tape Drives\n  [1] ACME TAPE"), std::string::npos) << text.out;
+
+    const json list = json::parse(Cli({"--replay", replay, "list", "--json"}).out);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["group"], "Hard Drives / Optical Drives");
+    EXPECT_EQ(list[0]["path"], "/dev/sda");
+    EXPECT_EQ(list[0]["busType"], 11);
+    EXPECT_EQ(list[1]["deviceType"], 1);
+    const nlohmann::ordered_json ordered =
+        nlohmann::ordered_json::parse(Cli({"--replay", replay, "list", "--json"}).out);
+    std::vector<std::string> keys;
+    for (const auto& item : ordered[0].items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"index", "group", "displayName", "path", "deviceType", "busType",
+                                        "vendor", "product", "revision", "portDevice", "address"}));
+}
+
+TEST(CliReplay, SendDecodesOrReportsTheFailure) {
+    const TempDir dir;
+    const std::string replay = dir.Write("replay.json", ReplayFile());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {{"send", "0", "inquiry", "--json"}, ExitDecoded, ""},
+        {{"send", "/dev/sda", "1", "--json"}, ExitDecoded, ""},
+        {{"send", "0", "log-pages", "--json"},
+         ExitFailed,
+         "The selected device does not support the request."},
+        {{"send", "0", "4", "--json"},
+         ExitFailed,
+         "The command sent was not successful.  Detailed analysis is only available in linkSCAN."},
+        {{"send", "1", "vpd-pages", "--json"},
+         ExitFailed,
+         "The selected device does not support the request."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        std::vector<std::string> args{"--replay", replay};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        const json j = json::parse(run.out);
+        EXPECT_EQ(j["failure"], c.failure);
+        EXPECT_EQ(j["ok"], c.status == ExitDecoded);
+        if (c.status == ExitDecoded) {
+            EXPECT_EQ(j["command"], "Inquiry");
+            EXPECT_EQ(j["dataLength"], 36);
+        }
+    }
+    const CliRun text = Cli({"--replay", replay, "send", "0", "log-pages"});
+    EXPECT_EQ(text.status, ExitFailed);
+    EXPECT_NE(
+        text.out.find("The selected device does not support the request.\n  Status: 02h (CHECK CONDITION)"),
+        std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("Sense key: 5h"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("ASC/ASCQ: 2400h"), std::string::npos) << text.out;
+}
+
+TEST(CliReplay, BadDevicesAndCommands) {
+    const TempDir dir;
+    const std::string replay = dir.Write("replay.json", ReplayFile());
+    const std::string broken = dir.Write("broken.json", "{\"format\": \"disklens-replay\", \"version\": 1");
+    EXPECT_EQ(Cli({"--replay", replay, "send", "7", "1"}).status, ExitUsage);
+    EXPECT_EQ(Cli({"--replay", replay, "send", "/dev/sdz", "1"}).status, ExitUsage);
+    const CliRun unknown = Cli({"--replay", replay, "send", "0", "format-unit"});
+    EXPECT_EQ(unknown.status, ExitUsage);
+    EXPECT_NE(unknown.err.find("format-unit"), std::string::npos);
+    const CliRun malformed = Cli({"--replay", broken, "list"});
+    EXPECT_EQ(malformed.status, ExitUsage);
+    EXPECT_NE(malformed.err.find("broken.json"), std::string::npos) << malformed.err;
+    EXPECT_EQ(Cli({"--replay", dir.Path("nothing.json"), "list"}).status, ExitUsage);
+}
+
+TEST(CliReplay, CaptureReadsBackTheSameDecodes) {
+    const TempDir dir;
+    const std::string replay = dir.Write("replay.json", ReplayFile());
+    const std::string captured = dir.Path("captured.json");
+    const CliRun capture = Cli({"--replay", replay, "capture", "0", "/dev/nst0", "-o", captured});
+    ASSERT_EQ(capture.status, ExitDecoded) << capture.err;
+    for (const char* command : {"1", "2", "3", "4"}) {
+        SCOPED_TRACE(command);
+        const CliRun before = Cli({"--replay", replay, "send", "0", command, "--json"});
+        const CliRun after = Cli({"--replay", captured, "send", "0", command, "--json"});
+        EXPECT_EQ(before.status, after.status);
+        EXPECT_EQ(json::parse(before.out), json::parse(after.out));
+    }
+    EXPECT_EQ(json::parse(Cli({"--replay", captured, "list", "--json"}).out),
+              json::parse(Cli({"--replay", replay, "list", "--json"}).out));
+    EXPECT_EQ(Cli({"--replay", replay, "capture", "9", "-o", captured}).status, ExitUsage);
+}
+
+} // namespace

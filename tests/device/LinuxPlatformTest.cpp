@@ -1,0 +1,256 @@
+// The Linux back-end over sysfs and /dev trees built by the test: which units are listed, in what
+// order, with which identity, bus type, address and name, and how its failures are reported.
+#include "disklens/device/LinuxPlatform.h"
+
+#include "FakeSysfs.h"
+#include "disklens/device/SCSIDevice.h"
+#include "disklens/device/SystemErrors.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+
+using namespace DeviceAccess;
+
+namespace {
+
+// One machine with every kind of unit the back-end must tell apart.
+class LinuxMachine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_sys.AddHost(0, "pci0000:00/0000:00:1f.2/ata1", "ahci");
+        m_sys.AddHost(1, "pci0000:00/0000:00:1f.2/ata2", "ahci");
+        m_sys.AddHost(2, "pci0000:00/0000:00:03.0", "mpt3sas", "sas_host");
+        m_sys.AddHost(3, "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0", "usb-storage");
+        m_sys.AddHost(4, "pci0000:00/0000:00:04.0", "sym53c8xx");
+        m_sys.AddHost(5, "pci0000:00/0000:00:1f.5/ata5", "ata_piix");
+        m_sys.AddHost(6, "platform", "iscsi_tcp", "iscsi_host");
+
+        // SATA disk behind libata: the kernel reports "ATA" as vendor.
+        Add(UnitOf("0:0:0:0", "", "sd", "ATA     ", "WDC WD5000AAKS-0", "1D05", 0, "sda", "", "", "sg0"));
+        // A disk that tells nothing about itself and has no SG_IO either: dropped.
+        Add(UnitOf("0:0:1:0", "", "sd", "", "", "", 0, "sde", "", "", "sg1"));
+        // ATAPI DVD writer on the AHCI host.
+        Add(UnitOf("1:0:0:0", "", "sr", "HL-DT-ST", "DVD+-RW GH50N   ", "A103", 5, "sr0", "", "", "sg2"));
+        // SAS disk behind an expander-less SAS port; one path of a dm-multipath map.
+        m_strSasDir = Add(UnitOf("2:0:0:0", "port-2:0/end_device-2:0", "sd", "SEAGATE ", "ST600MM0006     ",
+                                 "0003", 0, "sdb", "", "", "sg3"));
+        m_sys.AddMultiPathHolder(m_strSasDir, "dm-0");
+        // USB bridge.
+        Add(UnitOf("3:0:0:0", "", "sd", "JMicron ", "Tech            ", "0508", 0, "sdc", "", "", "sg4"));
+        // A disk whose node is missing from /dev: it cannot be opened.
+        CFakeSysfs::Unit gone =
+            UnitOf("3:0:0:1", "", "sd", "JMicron ", "Tech            ", "0508", 0, "sdf", "", "", "sg5");
+        gone.m_bCreateNodes = false;
+        m_sys.AddUnit(gone);
+        // Tape, changer, an enclosure bound to ses and a processor without a driver on a parallel SCSI HBA.
+        Add(UnitOf("4:0:1:0", "", "st", "HP      ", "Ultrium 5-SCSI  ", "Z6ED", 1, "", "0", "", "sg6"));
+        Add(UnitOf("4:0:2:0", "", "ch", "HP      ", "MSL G3 Series   ", "E.00", 8, "", "", "sch0", "sg7"));
+        CFakeSysfs::Unit enclosure =
+            UnitOf("4:0:3:0", "", "ses", "HP", "D2600 SAS AJ940A", "0150", 13, "", "", "", "sg8");
+        enclosure.m_abInquiry = MakeInquiry(13, "HP", "D2600 SAS AJ940A", "0150", 36);
+        m_sys.AddUnit(enclosure);
+        CFakeSysfs::Unit processor =
+            UnitOf("4:0:4:0", "", "", "DELL", "PV22XS", "E.17", 3, "", "", "", "sg9");
+        processor.m_abInquiry = MakeInquiry(3, "DELL", "PV22XS", "E.17", 64, "        SAF-TE0100");
+        m_sys.AddUnit(processor);
+        // A unit the port lists but cannot reach: no sg node.
+        Add(UnitOf("4:0:5:0", "", "", "HP", "Bridge", "1.0", 12, "", "", "", ""));
+        // An unclaimed unit whose sg node cannot be opened is not offered.
+        CFakeSysfs::Unit locked = UnitOf("4:0:6:0", "", "", "HP", "Locked", "1.0", 3, "", "", "", "sg12");
+        locked.m_bCreateNodes = false;
+        m_sys.AddUnit(locked);
+        // PATA disk on an old libata host.
+        Add(UnitOf("5:0:0:0", "", "sd", "ATA     ", "Maxtor 6Y080L0  ", "YAR4", 0, "sdg", "", "", "sg10"));
+        // iSCSI LUN 1 of a session.
+        Add(UnitOf("6:0:0:1", "session1", "sd", "LIO-ORG ", "disk1           ", "4.0 ", 0, "sdd", "", "",
+                   "sg11"));
+
+        m_pPlatform = CreateLinuxPlatform(m_sys.Sys(), m_sys.Dev());
+        m_pDevices = std::make_unique<CSCSIDeviceArray>(m_pPlatform);
+        m_pDevices->Enumerate();
+    }
+
+    std::string Add(const CFakeSysfs::Unit& unit) { return m_sys.AddUnit(unit); }
+    const CSCSIDevice* FindByPath(const std::string& path) const {
+        for (int i = 0; i < m_pDevices->GetCount(); ++i) {
+            if (m_pDevices->GetAt(i)->m_strDevicePath == path)
+                return m_pDevices->GetAt(i);
+        }
+        return nullptr;
+    }
+
+    CFakeSysfs m_sys;
+    std::string m_strSasDir;
+    std::shared_ptr<CPlatform> m_pPlatform;
+    std::unique_ptr<CSCSIDeviceArray> m_pDevices;
+};
+
+TEST_F(LinuxMachine, ListsUnitsInClassThenPortOrderWithIdentityBusAndAddress) {
+    struct Expected {
+        std::string m_strPath; // below /dev, or the host folder for a port device
+        std::string m_strVendor, m_strProduct, m_strRevision;
+        int m_nType, m_nBus, m_nPort, m_nPath, m_nTarget, m_nLun;
+        std::string m_strName;
+    };
+    const std::string dev = m_sys.Dev() + "/";
+    const std::string host4 = m_sys.Sys() + "/class/scsi_host/host4";
+    const Expected expected[] = {
+        {dev + "sr0", "HL-DT-ST", "DVD+-RW GH50N", "A103", 5, 2, -1, -1, -1, -1, "HL-DT-ST DVD+-RW GH50N"},
+        {dev + "sda", "ATA", "WDC WD5000AAKS-0", "1D05", 0, 11, -1, -1, -1, -1, "ATA WDC WD5000AAKS-0"},
+        {dev + "sdb", "SEAGATE", "ST600MM0006", "0003", 0, 10, -1, -1, -1, -1,
+         "SEAGATE ST600MM0006 Multi-Path Device"},
+        {dev + "sdc", "JMicron", "Tech", "0508", 0, 7, -1, -1, -1, -1, "JMicron Tech"},
+        {dev + "sdg", "ATA", "Maxtor 6Y080L0", "YAR4", 0, 3, -1, -1, -1, -1, "ATA Maxtor 6Y080L0"},
+        {dev + "sdd", "LIO-ORG", "disk1", "4.0", 0, 9, -1, -1, -1, -1, "LIO-ORG disk1"},
+        {dev + "nst0", "HP", "Ultrium 5-SCSI", "Z6ED", 1, 1, -1, -1, -1, -1, "HP Ultrium 5-SCSI"},
+        {dev + "sch0", "HP", "MSL G3 Series", "E.00", 8, 1, -1, -1, -1, -1, "HP MSL G3 Series"},
+        {host4, "HP", "D2600 SAS AJ940A", "0150", 13, 1, 4, 0, 3, 0, "HP D2600 SAS AJ940A"},
+        {host4, "DELL", "PV22XS", "E.17", 3, 1, 4, 0, 4, 0, "DELL PV22XS"},
+    };
+    ASSERT_EQ(m_pDevices->GetCount(), static_cast<int>(std::size(expected)));
+    for (int i = 0; i < m_pDevices->GetCount(); ++i) {
+        const CSCSIDevice& device = (*m_pDevices)[i];
+        const Expected& want = expected[i];
+        SCOPED_TRACE(want.m_strName);
+        EXPECT_EQ(device.m_strDevicePath, want.m_strPath);
+        EXPECT_EQ(device.GetVendorId(), want.m_strVendor);
+        EXPECT_EQ(device.GetProductId(), want.m_strProduct);
+        EXPECT_EQ(device.GetRevision(), want.m_strRevision);
+        EXPECT_EQ(device.m_nDeviceType, want.m_nType);
+        EXPECT_EQ(device.m_nBusType, want.m_nBus);
+        EXPECT_EQ(device.IsPortDevice(), want.m_nPort >= 0 ? 1 : 0);
+        EXPECT_EQ(device.m_bAddressKnown, want.m_nPort >= 0 ? 1 : 0);
+        EXPECT_EQ(device.m_nPortNumber, want.m_nPort);
+        EXPECT_EQ(device.m_nPathId, want.m_nPath);
+        EXPECT_EQ(device.m_nTargetId, want.m_nTarget);
+        EXPECT_EQ(device.m_nLun, want.m_nLun);
+        EXPECT_EQ(device.GetDisplayName(), want.m_strName);
+        EXPECT_NE(device.GetHandle(), InvalidHandle);
+    }
+}
+
+TEST_F(LinuxMachine, NeverListsRewindingTapeNodesOrUnitsTwice) {
+    for (int i = 0; i < m_pDevices->GetCount(); ++i) {
+        const std::string& path = (*m_pDevices)[i].m_strDevicePath;
+        EXPECT_EQ(path.find("/st0"), std::string::npos) << path;
+        EXPECT_EQ(path.find("/sde"), std::string::npos) << "a unit without identity is dropped";
+        EXPECT_EQ(path.find("/sdf"), std::string::npos) << "a node that cannot be opened is skipped";
+    }
+    uint32_t error = 0;
+    EXPECT_EQ(m_pPlatform->Open(m_sys.Dev() + "/st0", error), InvalidHandle);
+    EXPECT_EQ(error, ErrorAccessDenied);
+}
+
+TEST_F(LinuxMachine, PortUnitKeepsTheHostsInquiryDataForSafte) {
+    const CSCSIDevice* enclosure = FindByPath(m_sys.Sys() + "/class/scsi_host/host4");
+    ASSERT_NE(enclosure, nullptr);
+    CSCSIDevice& processor = (*m_pDevices)[m_pDevices->GetCount() - 1];
+    EXPECT_TRUE(processor.m_bInquiryValid);
+    EXPECT_EQ(processor.m_nInquiryLength, 64);
+    EXPECT_TRUE(processor.IsSafteDevice()) << "answered from sysfs inquiry, nothing sent";
+    EXPECT_FALSE((*m_pDevices)[m_pDevices->GetCount() - 2].IsSafteDevice());
+}
+
+TEST_F(LinuxMachine, CommandFailuresComeBackAsSystemErrors) {
+    CPassThroughSession session;
+    ScsiCommand inquiry{6, {0x12, 0, 0, 0, 0x24, 0}, 36};
+
+    // The fake nodes are plain files: SG_IO answers ENOTTY, which reads as "not supported".
+    CSCSIExchange disk = SendCommand((*m_pDevices)[1], inquiry, session);
+    EXPECT_FALSE(disk.m_bCallSucceeded);
+    EXPECT_EQ(disk.m_nSystemError, ErrorInvalidFunction);
+    EXPECT_TRUE(disk.IsNotSupported());
+    EXPECT_EQ(session.m_request.DataTransferLength, 0u);
+
+    CSCSIDevice& enclosure = (*m_pDevices)[m_pDevices->GetCount() - 2];
+    EXPECT_EQ(SendCommand(enclosure, inquiry, session).m_nSystemError, ErrorInvalidFunction);
+
+    // The processor and the SATA disk are hot-removed after enumeration.
+    m_sys.RemoveUnit("4:0:4:0");
+    m_sys.RemoveUnit("0:0:0:0");
+    for (CSCSIDevice* device : {&(*m_pDevices)[m_pDevices->GetCount() - 1], &(*m_pDevices)[1]}) {
+        CSCSIExchange gone = SendCommand(*device, inquiry, session);
+        EXPECT_FALSE(gone.m_bCallSucceeded) << device->GetDisplayName();
+        EXPECT_EQ(gone.m_nSystemError, ErrorDeviceNotConnected) << device->GetDisplayName();
+    }
+
+    // Data-out is refused before the node is touched.
+    PassThroughRequest write;
+    uint8_t block[512] = {};
+    write.CdbLength = 10;
+    write.Cdb[0] = 0x2A;
+    write.DataIn = ScsiIoctlDataOut;
+    write.DataTransferLength = sizeof block;
+    write.DataBuffer = block;
+    uint32_t error = 0;
+    EXPECT_EQ(m_pPlatform->PassThrough((*m_pDevices)[1].GetHandle(), write, error), 0);
+    EXPECT_EQ(error, ErrorWriteProtect);
+}
+
+TEST(LinuxPlatform, EmptyMachineYieldsEmptyList) {
+    CFakeSysfs sys;
+    CSCSIDeviceArray devices(CreateLinuxPlatform(sys.Sys(), sys.Dev()));
+    devices.Enumerate();
+    EXPECT_EQ(devices.GetCount(), 0);
+}
+
+TEST(LinuxPlatform, ConfiguredNodeIsListedAfterTheClasses) {
+    CFakeSysfs sys;
+    sys.AddHost(0, "pci0000:00/0000:00:1f.2/ata1", "ahci");
+    sys.AddUnit(UnitOf("0:0:0:0", "", "sd", "ATA", "Disk", "1", 0, "sda", "", "", "sg0"));
+    CSCSIDeviceArray devices(CreateLinuxPlatform(sys.Sys(), sys.Dev()));
+    // A node named in the user's setting comes after the classes, even when a class listed it
+    // already; a node that does not exist adds nothing.
+    devices.Enumerate({sys.Dev() + "/sda", sys.Dev() + "/missing"});
+    ASSERT_EQ(devices.GetCount(), 2);
+    EXPECT_EQ(devices[0].m_strDevicePath, sys.Dev() + "/sda");
+    EXPECT_EQ(devices[1].m_strDevicePath, sys.Dev() + "/sda") << "listed again through the setting";
+}
+
+TEST(LinuxErrors, ErrnoMapsOntoTheCodesTheDecodersTest) {
+    const std::pair<int, uint32_t> rows[] = {
+        {0, ErrorSuccess},
+        {ENOTTY, ErrorInvalidFunction},
+        {EINVAL, ErrorInvalidFunction},
+        {EOPNOTSUPP, ErrorInvalidFunction},
+        {ETIMEDOUT, ErrorSemTimeout},
+        {EPERM, ErrorAccessDenied},
+        {EACCES, ErrorAccessDenied},
+        {ENODEV, ErrorDeviceNotConnected},
+        {ENXIO, ErrorDeviceNotConnected},
+        {ENOENT, ErrorFileNotFound},
+        {EIO, ErrorIoDevice},
+        {EBUSY, ErrorBusy},
+        {ENOMEM, ErrorNotEnoughMemory},
+        {EINTR, ErrorRequestAborted},
+        {EXDEV, ErrorGenFailure},
+    };
+    for (const auto& [error, code] : rows)
+        EXPECT_EQ(SystemErrorFromErrno(error), code) << "errno " << error;
+}
+
+TEST(LinuxErrors, HostAndDriverErrorsAreFailuresNeverGood) {
+    struct Row {
+        unsigned m_nHost, m_nDriver;
+        uint32_t m_nCode;
+    };
+    const Row rows[] = {
+        {0x00, 0x00, ErrorSuccess},
+        {0x00, 0x08, ErrorSuccess}, // DRIVER_SENSE: sense came back with CHECK CONDITION
+        {0x03, 0x00, ErrorSemTimeout},
+        {0x00, 0x06, ErrorSemTimeout},
+        {0x01, 0x00, ErrorDeviceNotConnected},
+        {0x04, 0x00, ErrorDeviceNotConnected},
+        {0x05, 0x00, ErrorRequestAborted},
+        {0x08, 0x00, ErrorRequestAborted},
+        {0x07, 0x00, ErrorIoDevice},
+        {0x0E, 0x00, ErrorIoDevice},
+        {0x00, 0x04, ErrorIoDevice},
+        {0x00, 0x28, ErrorSuccess}, // suggestion bits in the high nibble only
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(SystemErrorFromSgStatus(row.m_nHost, row.m_nDriver), row.m_nCode)
+            << "host " << row.m_nHost << " driver " << row.m_nDriver;
+}
+
+} // namespace
