@@ -13,12 +13,12 @@ usage: scripts/fuzz-seeds.py [OUTPUT_DIR ...]   (default: fuzz/corpus/plugin-mas
                                                   fuzz/corpus/plugin-type-all)
 """
 import hashlib
+import json
 import pathlib
 import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-TARGETS = ["plugin-master", "plugin-type-all"]
 
 # Header byte 2: index into kIdentities of fuzz/FuzzInput.h.
 GENERIC, HITACHI_HUS, TANDBERG, HP_ULTRIUM, DLT7000, IDE, PLASMON, ATA, SAFTE = 0, 1, 4, 6, 8, 10, 11, 12, 15
@@ -201,14 +201,46 @@ def typical():
     return seeds
 
 
+RAW_STRING = re.compile(r'R"\((.*?)\)"', re.S)
+PLAIN_STRING = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+
+
+def replay_seeds():
+    seeds = []
+    for path in sorted((ROOT / "app").rglob("*.json")) + sorted((ROOT / "tests").rglob("*.json")):
+        text = path.read_text(errors="replace")
+        seeds.append(text.encode())
+        for device in json.loads(text).get("devices", []):
+            for response in device.get("responses", []):
+                seeds += [response.get(key, "").encode() for key in ("cdb", "data", "sense")]
+    for path in sorted((ROOT / "tests").rglob("*.cpp")):
+        text = path.read_text(errors="replace")
+        for literal in RAW_STRING.findall(text):
+            try:
+                json.loads(literal)
+            except ValueError:
+                continue
+            seeds.append(literal.encode())
+        if path.parent.name == "device":
+            for literal in PLAIN_STRING.findall(text):
+                seeds.append(literal.encode().decode("unicode_escape").encode())
+    return [seed for seed in seeds if seed]
+
+
+def write(output, seeds):
+    output.mkdir(parents=True, exist_ok=True)
+    named = {hashlib.sha1(s).hexdigest(): s for s in seeds}
+    for name, content in named.items():
+        (output / name).write_bytes(content)
+    print(f"{output}: {len(named)} seeds")
+
+
 def main():
-    outputs = [pathlib.Path(p) for p in sys.argv[1:]] or [ROOT / "fuzz" / "corpus" / t for t in TARGETS]
-    seeds = {hashlib.sha1(s).hexdigest(): s for s in from_tests() + typical()}
-    for output in outputs:
-        output.mkdir(parents=True, exist_ok=True)
-        for name, content in seeds.items():
-            (output / name).write_bytes(content)
-        print(f"{output}: {len(seeds)} seeds")
+    root = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "fuzz" / "corpus"
+    decode = from_tests() + typical()
+    write(root / "plugin-master", decode)
+    write(root / "plugin-type-all", decode)
+    write(root / "replay", replay_seeds())
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@
 #   -t SECONDS  run each target this long (default 60)
 #   -r RUNS     run each target for this many executions instead (what CI does)
 #   -m          afterwards merge what the run found into fuzz/corpus/<target>/, minimised
-#   -l MAX_LEN  longest input to try (default 8192)
+#   -l MAX_LEN  longest input to try (default 16384)
 #   TARGET      plugin-master, plugin-type-all, ... (default: every target that was built)
 #
 # New inputs collect in build-fuzz/corpus/<target>/, crashes, leaks and time-outs in
@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 seconds=60
 runs=""
 merge=0
-max_len=8192
+max_len=16384
 while getopts "t:r:ml:" option; do
     case "$option" in
     t) seconds=$OPTARG ;;
