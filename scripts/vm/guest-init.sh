@@ -1,0 +1,219 @@
+#!/bin/busybox sh
+# /init of the DiskLens test VM.
+#
+# Loads the modules named in /modules, waits for the emulated units, then for every line of
+# /scenes ("NAME UNITS PTYPE VENDOR PRODUCT REVISION") reloads scsi_debug as a unit of that peripheral device type, waits until
+# the kernel has bound all UNITS units, records what sysfs shows and runs disklens-cli on every device it lists. All of it
+# lands in /out, which leaves the guest as one tar stream on the "results" virtio port. The
+# console (ttyS0) carries progress lines only.
+
+/bin/busybox --install -s /bin
+export PATH=/bin
+mount -t proc proc /proc
+mount -t sysfs sysfs /sys
+mount -t devtmpfs devtmpfs /dev
+mkdir -p /out /tmp
+
+say() { echo "guest [$(cut -d" " -f1 /proc/uptime)]: $*" >/dev/console; }
+fail() {
+    say "FAILED: $*"
+    echo "$*" >>/out/guest-errors.txt
+}
+
+CLI=/bin/disklens-cli
+# A command that hangs must not eat the host's whole time budget; SG_IO itself times out at 60 s.
+CLI_TIMEOUT=75
+
+while read -r m; do
+    modprobe "$m" || fail "modprobe $m"
+done </modules
+
+# The node directory that the upper-level driver for a peripheral device type creates.
+uld_class() {
+    case "$1" in
+    0 | 5 | 7 | 14) echo block ;;
+    1) echo scsi_tape ;;
+    8) echo scsi_changer ;;
+    *) echo "" ;;
+    esac
+}
+
+# Waits until N units exist and each has its sg node and, where a driver exists for its type,
+# that driver's node, all present in /dev. Driver probing is asynchronous, so a unit without a
+# driver link is not yet a sign of an unclaimed unit.
+settle() {
+    local want=$1 tries ready count u class
+    tries=0
+    while [ $tries -lt 200 ]; do
+        tries=$((tries + 1))
+        ready=1
+        count=0
+        for u in /sys/bus/scsi/devices/*:*:*:*; do
+            [ -e "$u/type" ] || continue
+            count=$((count + 1))
+            set -- "$u"/scsi_generic/*
+            [ -e "$1" ] && [ -e "/dev/${1##*/}" ] || ready=0
+            class=$(uld_class "$(cat "$u/type")")
+            if [ -n "$class" ]; then
+                set -- "$u/$class"/*
+                [ -e "$1" ] && [ -e "/dev/${1##*/}" ] || ready=0
+            fi
+        done
+        [ "$count" -eq "$want" ] && [ $ready -eq 1 ] && return 0
+        sleep 0.1
+    done
+    fail "only $count of $want SCSI units settled"
+    return 1
+}
+
+# One "key value" line per fact, units separated by an empty line. Attributes are read with
+# the shell's own read: under emulation every fork costs, and padding must stay visible.
+dump_sysfs() {
+    local u unit host a v class node n kind e x
+    for u in /sys/bus/scsi/devices/*:*:*:*; do
+        [ -e "$u/type" ] || continue
+        unit=${u##*/}
+        host=${unit%%:*}
+        echo "unit $unit"
+        echo "sysfs $(readlink -f "$u")"
+        if [ -L "$u/driver" ]; then
+            echo "driver $(readlink "$u/driver")"
+        else
+            echo "driver -"
+        fi
+        for a in vendor model rev type scsi_level state; do
+            [ -e "$u/$a" ] && IFS= read -r v <"$u/$a" && echo "$a [$v]"
+        done
+        read -r v </sys/class/scsi_host/host"$host"/proc_name
+        echo "proc_name $v"
+        for class in block scsi_tape scsi_changer scsi_generic enclosure_device bsg; do
+            [ -d "$u/$class" ] || continue
+            e=""
+            for node in "$u/$class"/*; do e="$e ${node##*/}"; done
+            echo "$class$e"
+            for node in "$u/$class"/*; do
+                n=${node##*/}
+                [ "$class" = bsg ] && n=bsg/$n
+                [ -e "$node/dev" ] || continue
+                read -r v <"$node/dev"
+                kind="not in /dev"
+                [ -c "/dev/$n" ] && kind=char
+                [ -b "/dev/$n" ] && kind=block
+                echo "node /dev/$n $v $kind"
+            done
+        done
+        for x in generic tape; do
+            [ -L "$u/$x" ] && echo "$x-link $(readlink "$u/$x")"
+        done
+        e=""
+        for x in "$u"/*; do e="$e ${x##*/}"; done
+        echo "entries$e"
+        echo
+    done
+    for u in /sys/class/scsi_host/host*; do
+        read -r v <"$u/proc_name"
+        echo "host ${u##*/} $v $(readlink -f "$u")"
+    done
+    for class in scsi_generic scsi_tape scsi_changer; do
+        for node in /sys/class/$class/*; do
+            [ -e "$node" ] && echo "class $class ${node##*/} -> $(readlink -f "$node")"
+        done
+    done
+    e=""
+    for x in /sys/class/*; do
+        case "${x##*/}" in *host* | ata_* | sas_* | fc_* | iscsi* | srp* | spi*) e="$e ${x##*/}" ;; esac
+    done
+    echo "transport-classes$e"
+}
+
+cli() { # cli NAME ARGS...: stdout, stderr and exit code of one run to NAME.{json,err,rc}
+    local out=$1
+    shift
+    timeout $CLI_TIMEOUT $CLI "$@" >"$out.json" 2>"$out.err"
+    echo $? >"$out.rc"
+}
+
+run_scene() {
+    local name=$1 dir indices paths i c n p
+    dir=/out/$name
+    mkdir -p "$dir"
+    dump_sysfs >"$dir/sysfs.txt"
+    cli "$dir/list" list --json
+    # Indices and paths as the CLI listed them; busybox has no JSON tool, and these two keys
+    # are flat numbers and strings in every entry.
+    indices=$(grep -o '"index": *[0-9]*' "$dir/list.json" | grep -o '[0-9]*$')
+    paths=$(grep -o '"path": *"[^"]*"' "$dir/list.json" | sed 's/.*"\([^"]*\)"$/\1/')
+    for i in $indices; do
+        for c in inquiry vpd-pages log-pages temperature; do
+            cli "$dir/send-$i-$c" send "$i" "$c" --json
+        done
+    done
+    n=0
+    for p in $paths; do
+        cli "$dir/path-$n-inquiry" send "$p" inquiry --json
+        n=$((n + 1))
+    done
+    if [ -n "$indices" ]; then
+        # shellcheck disable=SC2086
+        cli "$dir/capture" capture $indices -o "$dir/replay.json"
+    fi
+    say "scene $name: $(echo $indices | wc -w) devices"
+}
+
+# Deletes scsi_debug's units before unloading it: an upper-level driver may still hold its
+# unit (ch does), and then the module stays busy.
+unload_scsi_debug() {
+    local u h tries=0
+    for u in /sys/bus/scsi/devices/*:*:*:*; do
+        h=${u##*/}
+        h=${h%%:*}
+        [ "$(cat /sys/class/scsi_host/host"$h"/proc_name 2>/dev/null)" = scsi_debug ] &&
+            echo 1 >"$u/delete"
+    done
+    until rmmod scsi_debug 2>/dev/null; do
+        tries=$((tries + 1))
+        [ $tries -lt 50 ] || { fail "rmmod scsi_debug"; return 1; }
+        sleep 0.1
+    done
+}
+
+say "up after $(cut -d' ' -f1 /proc/uptime) s"
+while read -r scene units ptype vendor product revision; do
+    case "$scene" in "" | \#*) continue ;; esac
+    if [ "$ptype" = - ]; then
+        # The emulated units first, so that they keep the same host numbers from run to run.
+        settle "$units"
+        continue
+    fi
+    grep -q "^scsi_debug " /proc/modules && unload_scsi_debug
+    # scsi_debug copies 8 and 16 bytes of its identity strings into INQUIRY data, NUL and all:
+    # a short value leaves a NUL and the default's leftovers there. Module parameters cannot
+    # carry the padding, so the host is added only after the padded strings are written.
+    params=/sys/module/scsi_debug/parameters
+    if modprobe scsi_debug add_host=0 ptype="$ptype" inq_rev="$revision" dev_size_mb=4; then
+        printf '%-8s' "$vendor" >$params/inq_vendor
+        printf '%-16s' "$product" >$params/inq_product
+        echo 1 >/sys/bus/pseudo/drivers/scsi_debug/add_host
+    else
+        fail "modprobe scsi_debug ptype=$ptype"
+    fi
+    say "scene $scene: scsi_debug loaded"
+    settle "$units" && run_scene "$scene"
+done </scenes
+
+dmesg >/out/dmesg.txt
+cut -d' ' -f1 /proc/uptime >/out/uptime.txt
+echo done >/out/complete
+
+port=""
+for p in /sys/class/virtio-ports/*; do
+    [ "$(cat "$p/name" 2>/dev/null)" = results ] && port=/dev/${p##*/}
+done
+if [ -n "$port" ]; then
+    tar -c -C /out . >"$port"
+else
+    say "FAILED: no results port"
+fi
+sync
+say "powering off after $(cut -d' ' -f1 /proc/uptime) s"
+poweroff -f

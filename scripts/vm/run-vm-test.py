@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Runs disklens-cli against a real kernel's SCSI stack in a virtual machine and checks it.
+
+Usage: run-vm-test.py --cli STATIC_CLI --host-cli HOST_CLI --work DIR [--timeout S]
+
+Exit status: 0 all checks passed, 1 a check failed or the VM did not report back, 77 the host
+lacks something the VM needs (skipped; with DISKLENS_VM_REQUIRED=1 that is a failure too).
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import time
+from pathlib import Path
+
+# Keep the source tree free of bytecode caches.
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+import vmboot  # noqa: E402
+import vmchecks  # noqa: E402
+import vmmachine  # noqa: E402
+
+SKIP = 77
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cli", required=True, help="statically linked disklens-cli for the guest")
+    parser.add_argument("--host-cli", help="disklens-cli to replay the guest's capture on the host")
+    parser.add_argument("--work", required=True, help="scratch folder, emptied first")
+    parser.add_argument("--timeout", type=float, default=150, help="seconds the VM may run")
+    args = parser.parse_args()
+
+    here = Path(__file__).resolve().parent
+    work = Path(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+
+    started = time.monotonic()
+    try:
+        kernel, moddir = vmboot.find_kernel()
+        vmboot.find_qemu()
+        vmboot.find_busybox()
+    except vmboot.Unavailable as e:
+        print(f"vm: cannot run: {e}")
+        return 1 if os.environ.get("DISKLENS_VM_REQUIRED") == "1" else SKIP
+    if not Path(args.cli).is_file():
+        print(f"vm: no such file: {args.cli}")
+        return 1
+
+    scenes = work / "scenes"
+    scenes.write_text(vmmachine.scene_lines())
+    modules = work / "modules"
+    modules.write_text("\n".join(vmmachine.BOOT_MODULES) + "\n")
+    initrd = work / "initrd.gz"
+    vmboot.build_initramfs(initrd, here / "guest-init.sh", {
+        "bin/disklens-cli": (args.cli, 0o755),
+        "scenes": (scenes, 0o644),
+        "modules": (modules, 0o644),
+    }, moddir, vmmachine.BOOT_MODULES + [vmmachine.SCENE_MODULE])
+    console = work / "console.log"
+    results = work / "results.tar"
+    command = vmboot.qemu_command(kernel, initrd, console, results, vmmachine.qemu_devices())
+    (work / "qemu-command.txt").write_text(" ".join(command) + "\n")
+    print(f"vm: kernel {kernel.name}, initramfs {initrd.stat().st_size // 1024} KiB "
+          f"in {time.monotonic() - started:.1f} s")
+
+    code, seconds, stderr = vmboot.run_vm(command, args.timeout)
+    print(f"vm: QEMU ran {seconds:.1f} s" + (" and was killed at the time limit" if code is None else ""))
+    if code not in (0, None):
+        print(f"vm: QEMU exited with {code}: {stderr.strip()}")
+    out = work / "out"
+    out.mkdir()
+    if not vmboot.unpack_results(results, out) or not (out / "complete").exists():
+        print(f"vm: the guest did not report back; its console ({console}):")
+        print(_tail(console, 40))
+        return 1
+    uptime = (out / "uptime.txt").read_text().strip()
+    print(f"vm: the guest was done {uptime} s after boot")
+
+    failures = vmchecks.check_all(out, args.host_cli, work)
+    for line in failures:
+        print(f"FAIL: {line}")
+    print(f"vm: {'all checks passed' if not failures else f'{len(failures)} check(s) failed'} "
+          f"in {time.monotonic() - started:.1f} s; guest output in {out}")
+    return 1 if failures else 0
+
+
+def _tail(path, lines):
+    try:
+        return "\n".join(Path(path).read_text(errors="replace").splitlines()[-lines:])
+    except OSError:
+        return "(no console log)"
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,110 @@
+"""The test machine: which units QEMU and scsi_debug provide, and what each should look like.
+
+One table drives both the QEMU command line and the host-side expectations, so a unit's
+identity is written down once.
+"""
+
+from dataclasses import dataclass, field
+
+# Storage bus types as the device layer numbers them.
+BUS_SCSI, BUS_ATAPI, BUS_USB, BUS_SATA = 1, 2, 7, 11
+
+# Modules the guest loads at boot, in this order; scsi_debug is loaded per scene.
+BOOT_MODULES = [
+    "virtio_pci", "virtio_scsi", "virtio_console",
+    "sd_mod", "sr_mod", "st", "ch", "sg",
+    "ahci", "xhci_pci", "usb_storage",
+]
+SCENE_MODULE = "scsi_debug"
+
+
+@dataclass
+class Unit:
+    key: str             # names the unit in messages
+    vendor: str          # as INQUIRY reports it, trimmed
+    product: str
+    revision: str
+    device_type: int
+    bus_type: int
+    proc_name: str       # of the SCSI host the kernel puts the unit on
+    qemu: list = field(default_factory=list)  # QEMU arguments that create it
+    # How the unit answers LOG SENSE: "ok", "illegal request" (not supported) or "not ready".
+    log_sense: str = "illegal request"
+
+
+def _null_drive(name, size):
+    return ["-blockdev", f"driver=null-co,node-name={name},size={size},read-zeroes=on"]
+
+
+MiB = 1 << 20
+
+QEMU_UNITS = [
+    Unit("virtio-scsi disk", "DLQEMU", "VirtualDisk", "1.23", 0, BUS_SCSI, "virtio_scsi",
+         _null_drive("hd0", 64 * MiB) + [
+             "-device", "scsi-hd,bus=scsi0.0,scsi-id=0,lun=0,drive=hd0,vendor=DLQEMU,"
+                        "product=VirtualDisk,ver=1.23,serial=DL-HD-0001"]),
+    Unit("virtio-scsi CD-ROM", "DLQEMU", "VirtualCD", "4.56", 5, BUS_SCSI, "virtio_scsi",
+         _null_drive("cd0", 4 * MiB) + [
+             "-device", "scsi-cd,bus=scsi0.0,scsi-id=1,lun=0,drive=cd0,vendor=DLQEMU,"
+                        "product=VirtualCD,ver=4.56,serial=DL-CD-0001"]),
+    # No medium: the node opens only with O_NONBLOCK, and QEMU answers LOG SENSE with NOT READY.
+    Unit("virtio-scsi CD-ROM without medium", "DLQEMU", "EmptyCD", "4.57", 5, BUS_SCSI,
+         "virtio_scsi",
+         ["-device", "scsi-cd,bus=scsi0.0,scsi-id=2,lun=0,vendor=DLQEMU,product=EmptyCD,ver=4.57,"
+                     "serial=DL-CD-0002"], log_sense="not ready"),
+    # libata's translation reports "ATA" as the vendor and the ATA model as the product.
+    Unit("SATA disk", "ATA", "DLATA SataDisk", "DL01", 0, BUS_SATA, "ahci",
+         _null_drive("sata0", 64 * MiB) + [
+             "-device", "ide-hd,bus=ide.0,drive=sata0,model=DLATA SataDisk,serial=DL-SATA-1,ver=DL01"]),
+    # QEMU's ATAPI INQUIRY has a fixed vendor and product; only the revision can be given.
+    Unit("ATAPI CD-ROM", "QEMU", "QEMU DVD-ROM", "DL02", 5, BUS_ATAPI, "ahci",
+         _null_drive("atapi0", 4 * MiB) + ["-device", "ide-cd,bus=ide.1,drive=atapi0,ver=DL02"]),
+    Unit("USB disk", "DLUSB", "UsbDisk", "7.77", 0, BUS_USB, "usb-storage",
+         _null_drive("usb0", 64 * MiB) + [
+             "-device", "usb-bot,bus=xhci.0,id=bot0",
+             "-device", "scsi-hd,bus=bot0.0,drive=usb0,vendor=DLUSB,product=UsbDisk,ver=7.77,"
+                        "serial=DL-USB-1"]),
+]
+
+# Controllers the units above hang on. q35 brings its own AHCI controller (bus "ide").
+QEMU_CONTROLLERS = [
+    "-device", "virtio-scsi-pci,id=scsi0",
+    "-device", "qemu-xhci,id=xhci",
+]
+
+
+@dataclass
+class Scene:
+    name: str
+    unit: Unit
+
+
+def _sim(name, ptype, product, revision):
+    return Scene(name, Unit(f"scsi_debug {name}", "DLSIM", product, revision, ptype, BUS_SCSI,
+                            "scsi_debug", log_sense="ok"))
+
+
+# Each scene reloads scsi_debug as one kind of unit while the QEMU units stay: a disk (whose
+# LOG SENSE has a temperature page), a tape (st), a changer (ch) and a processor, which no
+# upper-level driver claims and which is reached through its sg node only.
+SCENES = [
+    _sim("disk", 0, "SimDisk", "0101"),
+    _sim("tape", 1, "SimTape", "0102"),
+    _sim("changer", 8, "SimChanger", "0103"),
+    _sim("processor", 3, "SimProcessor", "0104"),
+]
+
+
+def scene_lines():
+    """The guest's /scenes: NAME UNITS PTYPE VENDOR PRODUCT REVISION per line; the first line
+    only waits for QEMU's units."""
+    total = len(QEMU_UNITS) + 1
+    return f"qemu {len(QEMU_UNITS)} - - - -\n" + "".join(f"{s.name} {total} {s.unit.device_type} {s.unit.vendor} {s.unit.product} "
+                   f"{s.unit.revision}\n" for s in SCENES)
+
+
+def qemu_devices():
+    args = list(QEMU_CONTROLLERS)
+    for unit in QEMU_UNITS:
+        args += unit.qemu
+    return args

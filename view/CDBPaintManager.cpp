@@ -1,0 +1,338 @@
+#include "CDBPaintManager.h"
+
+#include "CDBPaintFieldText.h"
+#include "CDBPaintPalette.h"
+#include "CDBViewFonts.h"
+#include "SupportContact.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace GraphicsEngine {
+
+using DatabaseEngine::CLSFieldWnd;
+using DatabaseEngine::CLSFieldWndArray;
+
+namespace {
+
+constexpr int32_t kMaxPaintedCdbLength = 256;
+
+// An outline on the rectangle's outermost pixels, filled with the painter's brush.
+void DrawBox(QPainter& painter, const QRect& rect) {
+    if (rect.width() > 0 && rect.height() > 0)
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+QString HexByte(uint8_t value) {
+    static const char digits[] = "0123456789ABCDEF";
+    const char text[] = {digits[value >> 4], digits[value & 0x0F], 'h'};
+    return QString::fromLatin1(text, 3);
+}
+
+} // namespace
+
+QString NotFoundText(const uint8_t* cdb, int32_t cdbLength) {
+    QString bytes;
+    for (int32_t i = 0; cdb != nullptr && i < cdbLength; ++i) {
+        if (i > 0)
+            bytes += QLatin1Char(' ');
+        bytes += HexByte(cdb[i]).left(2);
+    }
+    return "The CDB \"" + bytes +
+           "\" was not found in our linkSCAN database.\n\nIf the CDB definition is publicly available, we "
+           "can "
+           "work with you to have decoding support added to our linkSCAN database.  Please contact us at \"" +
+           QString::fromUtf8(DatabaseEngine::kSupportContact) + "\" for further assistance.  Thank you.";
+}
+
+CCDBPaintManager::CCDBPaintManager(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::ClickFocus);
+    // Every paint covers its whole area, so the background is never erased first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
+
+    m_fontNormal = MessageFont();
+    m_fontBold = BoldFont(m_fontNormal);
+    m_fontTitle = TitleFont();
+    const QFontMetrics bold(m_fontBold);
+    m_metrics = CCDBPaintMetrics::FromText(bold.horizontalAdvance(QStringLiteral("ByteBit")), bold.height(),
+                                           QFontMetrics(m_fontTitle).height());
+    m_pMeasureNormal = std::make_unique<CCDBFontMeasure>(m_fontNormal);
+    verticalScrollBar()->setSingleStep(m_metrics.m_nRowHeight);
+}
+
+CCDBPaintManager::~CCDBPaintManager() = default;
+
+void CCDBPaintManager::SetWindowText(const QString& text) {
+    m_strWindowText = text;
+    viewport()->update();
+}
+
+bool CCDBPaintManager::ShowsGrids() const {
+    return m_pCdb != nullptr && m_nCdbLength >= 1 && m_nCdbLength <= kMaxPaintedCdbLength;
+}
+
+CCDBPaintLayout CCDBPaintManager::Layout() const {
+    const CCDBAreaContent cdb{m_nCdbLength, m_nCdbCovered, m_cdbIndex.EndRow(), !m_arrCdbFields.IsEmpty()};
+    const CCDBAreaContent data{m_nDataLength, m_nDataCovered, m_dataIndex.EndRow(),
+                               !m_arrDataFields.IsEmpty()};
+    return CCDBPaintLayout(m_metrics, viewport()->width(), m_nScrollPos, cdb, data);
+}
+
+int CCDBPaintManager::DecodedScrollRange() const {
+    const CCDBAreaContent cdb{m_nCdbLength, m_nCdbCovered, m_cdbIndex.EndRow(), !m_arrCdbFields.IsEmpty()};
+    const CCDBAreaContent data{m_nDataLength, m_nDataCovered, m_dataIndex.EndRow(),
+                               !m_arrDataFields.IsEmpty()};
+    return m_metrics.m_nRowHeight +
+           CCDBPaintLayout(m_metrics, viewport()->width(), 0, cdb, data).ContentBottom();
+}
+
+void CCDBPaintManager::BeginDecode() {
+    m_strCommandName.clear();
+    m_nCdbCovered = 0;
+    m_nDataCovered = 0;
+    m_nScrollPos = 0;
+    m_arrCdbFields.RemoveAll();
+    m_arrDataFields.RemoveAll();
+    m_cdbIndex.Clear();
+    m_dataIndex.Clear();
+}
+
+void CCDBPaintManager::EndDecode() {
+    m_cdbIndex.Build(m_arrCdbFields);
+    m_dataIndex.Build(m_arrDataFields);
+    SetScrollBar(DecodedScrollRange(), 0);
+    viewport()->update();
+}
+
+void CCDBPaintManager::SetScrollBar(int range, int position) {
+    QScrollBar* bar = verticalScrollBar();
+    const int page = viewport()->height();
+    bar->setSingleStep(m_metrics.m_nRowHeight);
+    bar->setPageStep(page);
+    bar->setRange(0, ScrollMaximum(range, page));
+    bar->setValue(std::clamp(position, 0, bar->maximum()));
+    m_nScrollPos = bar->value();
+}
+
+void CCDBPaintManager::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    m_metrics.FitToWidth(viewport()->width());
+    const int range = Layout().ContentBottom() + m_nScrollPos;
+    SetScrollBar(range, std::min(m_nScrollPos, std::max(range - viewport()->height(), 0)));
+    viewport()->update();
+}
+
+void CCDBPaintManager::scrollContentsBy(int /*dx*/, int /*dy*/) {
+    m_nScrollPos = verticalScrollBar()->value();
+    viewport()->update();
+}
+
+void CCDBPaintManager::paintEvent(QPaintEvent* event) {
+    // Qt's backing store already double-buffers the widget: painting straight into it is what
+    // a memory bitmap and one copy would achieve.
+    QPainter painter(viewport());
+    PaintClient(painter, event->rect());
+}
+
+const QFont& CCDBPaintManager::FieldFont(const CLSFieldWnd& field) {
+    if (!field.m_bExternal)
+        return m_fontNormal;
+    if (!m_pFontItalic)
+        m_pFontItalic = std::make_unique<QFont>(ItalicFont(m_fontNormal));
+    return *m_pFontItalic;
+}
+
+const CCDBTextMeasure& CCDBPaintManager::FieldMeasure(const CLSFieldWnd& field) {
+    if (!field.m_bExternal)
+        return *m_pMeasureNormal;
+    if (!m_pMeasureItalic)
+        m_pMeasureItalic = std::make_unique<CCDBFontMeasure>(FieldFont(field));
+    return *m_pMeasureItalic;
+}
+
+CCDBFieldPlacement CCDBPaintManager::PlaceField(const CCDBPaintLayout& layout, const CCDBGridArea& area,
+                                                CLSFieldWnd& field) {
+    CCDBFieldPlacement placement;
+    placement.box = layout.FieldBox(area, field);
+    if (!placement.box.bValid) {
+        field.m_bShowTip = false;
+        return placement;
+    }
+    placement.text = PlaceFieldText(placement.box, field, FieldMeasure(field));
+    field.m_rcField = ToFieldRect(placement.box.rcTip);
+    field.m_bShowTip = !placement.text.bFits || !field.m_strMessage.empty();
+    return placement;
+}
+
+void CCDBPaintManager::PaintClient(QPainter& painter, const QRect& area) {
+    painter.fillRect(area, palette().color(QPalette::Base));
+    if (!ShowsGrids()) {
+        PaintWindowText(painter);
+        return;
+    }
+    const CCDBPaintLayout layout = Layout();
+    if (m_arrCdbFields.IsEmpty()) {
+        PaintNotFound(painter, layout);
+        return;
+    }
+    const QString name = QString::fromStdString(m_strCommandName);
+    const CCDBGridArea& cdb = layout.Cdb();
+    const CCDBGridArea& data = layout.Data();
+    PaintTitle(painter, cdb.rcTitle, name.isEmpty() ? QStringLiteral("Unrecognized CDB") : "CDB - " + name);
+    if (data.bPresent)
+        PaintTitle(painter, data.rcTitle, "Data - " + name);
+    PaintGrid(painter, layout, cdb, m_pCdb, m_arrCdbFields, m_cdbIndex, area);
+    if (data.bPresent && data.bHasFields) {
+        PaintGrid(painter, layout, data, m_pData, m_arrDataFields, m_dataIndex, area);
+    } else if (data.bPresent && data.rcGrid.intersects(area)) {
+        painter.setFont(m_fontNormal);
+        painter.setPen(PaletteColor(ColorWindowText, palette()));
+        const QString note =
+            QStringLiteral("Click on the \"Raw Data\" tab to view any data transferred by this command");
+        painter.drawText(data.rcGrid, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                         QFontMetrics(m_fontNormal).elidedText(note, Qt::ElideRight, data.rcGrid.width()));
+    }
+}
+
+void CCDBPaintManager::PaintTitle(QPainter& painter, const QRect& rect, const QString& text) {
+    painter.setFont(m_fontTitle);
+    painter.setPen(PaletteColor(ColorTitle, palette()));
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                     QFontMetrics(m_fontTitle).elidedText(text, Qt::ElideRight, rect.width()));
+}
+
+void CCDBPaintManager::PaintWindowText(QPainter& painter) {
+    const QRect client = viewport()->rect();
+    const QRect inset = client.adjusted(2, 2, -2, -2);
+    const QRect measured = QFontMetrics(m_fontNormal).boundingRect(inset, Qt::TextWordWrap, m_strWindowText);
+    // Centre the block of lines; the lines themselves stay left-aligned within it, and wrap at
+    // the width they were measured at.
+    const QRect rect(inset.x() + (inset.width() - measured.width()) / 2,
+                     inset.y() + (inset.height() - measured.height()) / 2, inset.width(), measured.height());
+    painter.save();
+    painter.setClipRect(client);
+    painter.setFont(m_fontNormal);
+    painter.setPen(Qt::black);
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip,
+                     m_strWindowText);
+    painter.restore();
+}
+
+void CCDBPaintManager::PaintNotFound(QPainter& painter, const CCDBPaintLayout& layout) {
+    const QRect band = layout.Content();
+    const int th = m_metrics.m_nTitleHeight;
+    const QString name = QString::fromStdString(m_strCommandName);
+    PaintTitle(painter, QRect(band.x(), band.y(), band.width(), th),
+               name.isEmpty() ? QStringLiteral("Unrecognized CDB") : "CDB - " + name);
+
+    const QString text = NotFoundText(m_pCdb, m_nCdbLength);
+    const int top = band.y() + th + m_metrics.m_nRowHeight;
+    const QRect rect(band.x() + 5, top, band.width() - 10, band.y() + band.height() - top);
+    painter.setFont(m_fontNormal);
+    painter.setPen(PaletteColor(ColorWindowText, palette()));
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip, text);
+}
+
+void CCDBPaintManager::PaintHeader(QPainter& painter, const CCDBPaintLayout& layout,
+                                   const CCDBGridArea& area) {
+    const QRect band = layout.HeaderBand(area);
+    const uint32_t top = kColorRefs[ColorHeaderTop];
+    const uint32_t bottom = kColorRefs[ColorHeaderBottom];
+    const int lines = band.height();
+    for (int j = 0; j < lines; ++j)
+        painter.fillRect(QRect(band.x(), band.y() + j, band.width(), 1),
+                         ColorFromRef(BlendColorRef(top, bottom, j, lines - 1)));
+
+    const QColor text = PaletteColor(ColorWindowText, palette());
+    painter.setFont(m_fontBold);
+    painter.setPen(text);
+    const QRect cell = layout.HeaderCell(area).adjusted(4, 2, -4, -2);
+    painter.drawText(cell, Qt::AlignTop | Qt::AlignRight | Qt::TextSingleLine, QStringLiteral("Bit"));
+    painter.drawText(cell, Qt::AlignBottom | Qt::AlignLeft | Qt::TextSingleLine, QStringLiteral("Byte"));
+
+    const QColor line = PaletteColor(ColorGridLine, palette());
+    for (int k = 0; k < 8; ++k) {
+        const QRect column = layout.BitColumn(area, k);
+        if (k > 0) {
+            painter.setPen(line);
+            painter.drawLine(column.x(), band.y() + 5, column.x(), band.y() + band.height() - 6);
+        }
+        painter.setPen(text);
+        painter.drawText(column, Qt::AlignCenter | Qt::TextSingleLine, QString::number(7 - k));
+    }
+}
+
+void CCDBPaintManager::PaintGrid(QPainter& painter, const CCDBPaintLayout& layout, const CCDBGridArea& area,
+                                 const uint8_t* buffer, CLSFieldWndArray& fields, const CCDBFieldIndex& index,
+                                 const QRect& paintArea) {
+    const QPalette& pal = palette();
+    const QColor gridLine = PaletteColor(ColorGridLine, pal);
+    const QColor windowText = PaletteColor(ColorWindowText, pal);
+    const QColor valueColor = PaletteColor(ColorValue, pal);
+    if (layout.HeaderBand(area).intersects(paintArea))
+        PaintHeader(painter, layout, area);
+
+    const auto [first, end] = layout.RowsMeeting(area, paintArea.y(), paintArea.y() + paintArea.height());
+    painter.setFont(m_fontBold);
+    for (int32_t row = first; row < end; ++row) {
+        const QRect cell = layout.ByteCell(area, row);
+        painter.setPen(gridLine);
+        painter.setBrush(PaletteColor(ColorHeaderBottom, pal));
+        DrawBox(painter, cell);
+        painter.setPen(windowText);
+        painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, QString::number(row));
+    }
+    painter.setFont(m_fontNormal);
+    painter.setPen(valueColor);
+    for (int32_t row = first; row < std::min(end, area.nLength); ++row) {
+        if (buffer != nullptr)
+            painter.drawText(layout.ValueCell(area, row), Qt::AlignCenter | Qt::TextSingleLine,
+                             HexByte(buffer[row]));
+    }
+    painter.setPen(gridLine);
+    painter.setBrush(Qt::NoBrush);
+    DrawBox(painter, layout.ValueColumn(area));
+
+    m_arrVisible.clear();
+    if (first < end)
+        index.Query(first, end - 1, m_arrVisible);
+    const int depth = painter.device() ? painter.device()->depth() : 32;
+    const CCDBPaintFieldText fieldText(painter, windowText, valueColor, PaletteColor(ColorTitle, pal));
+    for (int32_t position : m_arrVisible) {
+        CLSFieldWnd& field = fields.GetAt(position);
+        const CCDBFieldPlacement placement = PlaceField(layout, area, field);
+        if (!placement.box.bValid)
+            continue;
+        const QColor fill = HighlightFill(field.m_nHighlight, depth);
+        painter.setPen(gridLine);
+        painter.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
+        if (placement.box.bShape) {
+            painter.drawPolygon(placement.box.ptShape.data(), static_cast<int>(placement.box.ptShape.size()));
+        } else {
+            DrawBox(painter, placement.box.rcBox);
+            if (placement.box.bValueOutline) {
+                painter.setBrush(Qt::NoBrush);
+                DrawBox(painter, placement.box.rcValueOutline);
+            }
+        }
+        painter.setFont(FieldFont(field));
+        fieldText.Draw(placement.text);
+    }
+
+    painter.setPen(PaletteColor(ColorGridOutline, pal));
+    painter.setBrush(Qt::NoBrush);
+    const QRect body = layout.GridBody(area);
+    DrawBox(painter, layout.HeaderBand(area));
+    DrawBox(painter, QRect(body.x(), body.y(), m_metrics.m_nLabelWidth + 1, body.height()));
+    DrawBox(painter, body);
+}
+
+} // namespace GraphicsEngine

@@ -1,0 +1,53 @@
+#include "WndCDBDiskLens.h"
+
+#include <algorithm>
+
+namespace GraphicsEngine {
+
+CWndCDBDiskLens::CWndCDBDiskLens(QWidget* parent) : CCDBPaintManagerEx(parent) {}
+
+void CWndCDBDiskLens::SetDevice(const std::string& vendorId, const std::string& productId, int32_t deviceType,
+                                int32_t busType) {
+    m_decoder.m_strVendorId = vendorId;
+    m_decoder.m_strProductId = productId;
+    m_decoder.m_nDeviceType = deviceType;
+    m_decoder.m_nBusType = busType;
+}
+
+void CWndCDBDiskLens::SetCommand(const uint8_t* cdb, int32_t cdbLength, const uint8_t* data,
+                                 int32_t dataLength) {
+    // A buffer without bytes, or bytes without a buffer, is no buffer.
+    const bool hasCdb = cdb != nullptr && cdbLength > 0;
+    const bool hasData = data != nullptr && dataLength > 0;
+    m_pCdb = hasCdb ? cdb : nullptr;
+    m_nCdbLength = hasCdb ? cdbLength : 0;
+    m_pData = hasData ? data : nullptr;
+    m_nDataLength = hasData ? dataLength : 0;
+    SetSense(nullptr, 0, 0);
+}
+
+void CWndCDBDiskLens::SetSense(const uint8_t* sense, int32_t senseLength, uint32_t systemError) {
+    const bool hasSense = sense != nullptr && senseLength > 0;
+    m_pSense = hasSense ? sense : nullptr;
+    m_nSenseLength = hasSense ? senseLength : 0;
+    m_nSystemError = systemError;
+}
+
+void CWndCDBDiskLens::Decode(bool decodeFields) {
+    BeginDecode();
+    if (m_pCdb != nullptr) {
+        const int32_t given = m_nDataLength;
+        const int32_t trimmed = m_decoder.Prepare(m_pCdb, m_nCdbLength, m_pData, m_nDataLength, m_pSense,
+                                                  m_nSenseLength, m_nSystemError);
+        // The view reads the data bytes it shows: never more than the caller handed over.
+        m_nDataLength = std::clamp(trimmed, 0, given);
+        const uint32_t id = m_decoder.Identify(m_strCommandName);
+        if (id != 0 && decodeFields) {
+            m_nCdbCovered = m_decoder.Decode(m_arrCdbFields, 0, id);
+            m_nDataCovered = m_decoder.Decode(m_arrDataFields, 1, id);
+        }
+    }
+    EndDecode();
+}
+
+} // namespace GraphicsEngine

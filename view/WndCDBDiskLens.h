@@ -1,0 +1,40 @@
+// The program's field view: decodes a command with the common decoder and shows it.
+//
+// Use from a dialog:
+//   view->SetDevice(vendor, product, deviceType, busType);
+//   view->SetCommand(cdb, cdbLength, data, dataLength); // buffers stay the caller's
+//   view->Decode(true);                                   // decodes, scrolls to the top, repaints
+// and to show a message instead of a decode:
+//   view->SetDevice({}, {}, -1, 0);
+//   view->SetCommand(nullptr, 0, nullptr, 0);
+//   view->Decode(true);
+//   view->SetWindowText(text);
+#pragma once
+
+#include "CDBPaintManagerEx.h"
+#include "disklens/Plugins.h"
+
+namespace GraphicsEngine {
+
+class CWndCDBDiskLens : public CCDBPaintManagerEx {
+    Q_OBJECT
+
+public:
+    explicit CWndCDBDiskLens(QWidget* parent = nullptr);
+
+    void SetDevice(const std::string& vendorId, const std::string& productId, int32_t deviceType,
+                   int32_t busType) override;
+    void SetCommand(const uint8_t* cdb, int32_t cdbLength, const uint8_t* data, int32_t dataLength) override;
+    void SetSense(const uint8_t* sense, int32_t senseLength, uint32_t systemError) override;
+    void Decode(bool decodeFields) override;
+
+    const DatabaseEngine::CLSPluginTypeAll& Decoder() const { return m_decoder; }
+
+private:
+    DatabaseEngine::CLSPluginTypeAll m_decoder;
+    const uint8_t* m_pSense = nullptr;
+    int32_t m_nSenseLength = 0;
+    uint32_t m_nSystemError = 0;
+};
+
+} // namespace GraphicsEngine
