@@ -67,7 +67,8 @@ int32_t CLSPluginBase::Prepare(const uint8_t* cdb, int32_t cdbLength, const uint
 }
 
 bool CLSPluginBase::SenseCode(uint8_t& key, uint32_t& code) const {
-    if (m_pSense == nullptr)
+    // A driver may hand over its sense buffer with nothing written to it.
+    if (m_pSense == nullptr || m_nSenseLength < 1)
         return false;
     const uint8_t responseCode = m_pSense[0] & 0x7F;
     uint8_t asc = 0;

@@ -395,7 +395,7 @@ std::shared_ptr<CPlatform> ParseReplayPlatform(const std::string& text, const st
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& fault) {
+    } catch (const json::exception& fault) { // out_of_range too: a number beyond a double
         error = name + ": not valid JSON: " + fault.what();
         return nullptr;
     }

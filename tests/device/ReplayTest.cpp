@@ -140,6 +140,7 @@ TEST(Replay, MalformedFileIsRefusedNamingFileAndFault) {
     };
     const Row rows[] = {
         {"{\"format\": ", "not valid JSON"},
+        {R"({"format": 1e4444444})", "not valid JSON"},
         {"[]", "the top level is not an object"},
         {R"({"format": "other", "version": 1, "devices": []})", "format: "},
         {R"({"format": "disklens-replay", "version": 2, "devices": []})", "version: "},
