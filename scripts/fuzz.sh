@@ -57,7 +57,9 @@ for target in "${targets[@]}"; do
         -artifact_prefix="$artifacts/" "$found" "$seeds"
     if [ "$merge" -eq 1 ]; then
         merged=$(mktemp -d)
-        "$build/fuzz/fuzz-$target" -merge=1 -max_len="$max_len" "$merged" "$seeds" "$found"
+        # libFuzzer cuts merged inputs to -max_len: a short -l must not shorten the seeds.
+        "$build/fuzz/fuzz-$target" -merge=1 -max_len=$((max_len > 16384 ? max_len : 16384)) \
+            "$merged" "$seeds" "$found"
         rm -f "$seeds"/*
         cp "$merged"/* "$seeds"/
         rm -rf "$merged"
