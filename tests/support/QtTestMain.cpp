@@ -1,4 +1,5 @@
-// The viewer tests need a QApplication for fonts and widgets; they run on the offscreen platform.
+// main() of the Qt test executables: widgets and fonts need a QApplication; they run on the offscreen
+// platform unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
 #include <gtest/gtest.h>
 
