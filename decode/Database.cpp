@@ -107,9 +107,10 @@ int32_t CLSDatabase::Decode(CLSFieldWndArray& fields, int isData, uint32_t id) {
     // Every maximal run of clear bits becomes one "Reserved" field, byte by byte, runs from the
     // least significant bit up.
     for (int32_t p = 0; p < covered; ++p) {
-        if (map[static_cast<size_t>(p)] == 0xFF)
+        const uint8_t claimed = map[static_cast<size_t>(p)];
+        if (claimed == 0xFF)
             continue;
-        const unsigned bits = map[static_cast<size_t>(p)] | 0x100u;
+        const unsigned bits = claimed | 0x100u;
         int32_t bit = 0;
         while (bit < 8) {
             if (bits & (1u << bit)) {
