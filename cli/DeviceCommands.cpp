@@ -11,7 +11,7 @@
 #include "disklens/device/Replay.h"
 #include "disklens/device/SCSIDevice.h"
 #include "disklens/device/SystemPlatform.h"
-#include "tables/SenseCodes.h"
+#include "disklens/SenseCodes.h"
 
 #include <algorithm>
 #include <cstring>

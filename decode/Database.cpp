@@ -3,7 +3,7 @@
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
 #include "tables/PageNames.h"
-#include "tables/SenseCodes.h"
+#include "disklens/SenseCodes.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "disklens/Format.h"
 #include "tables/LogParameterCodes.h"
 #include "tables/PageNames.h"
-#include "tables/SenseCodes.h"
+#include "disklens/SenseCodes.h"
 
 #include <algorithm>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "disklens/Format.h"
 #include "tables/DensityCodes.h"
 #include "tables/LogParameterCodes.h"
-#include "tables/SenseCodes.h"
+#include "disklens/SenseCodes.h"
 
 #include <algorithm>
 #include <string>

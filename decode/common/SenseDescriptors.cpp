@@ -2,7 +2,7 @@
 #include "common/SenseLayouts.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
-#include "tables/SenseCodes.h"
+#include "disklens/SenseCodes.h"
 
 namespace DatabaseEngine {
 

@@ -1,6 +1,6 @@
 #include "common/UnrecognizedCommand.h"
 
-#include "SupportContact.h"
+#include "disklens/SupportContact.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
 

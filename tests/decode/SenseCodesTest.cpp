@@ -1,4 +1,4 @@
-#include "tables/SenseCodes.h"
+#include "disklens/SenseCodes.h"
 
 #include "tables/AdditionalSenseCodes.h"
 
