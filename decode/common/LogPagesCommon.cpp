@@ -313,4 +313,12 @@ void DecodeInformationalExceptionsPage(LogPageDecode& page) {
     });
 }
 
+void DecodeErrorCounterPage(LogPageDecode& page) {
+    DecodeCounterPage(page, kErrorCounterCodes);
+}
+
+void DecodeNonMediumErrorPage(LogPageDecode& page) {
+    DecodeCounterPage(page, kNonMediumErrorCodes);
+}
+
 } // namespace DatabaseEngine

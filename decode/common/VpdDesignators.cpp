@@ -3,6 +3,7 @@
 #include "common/VpdPages.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
+#include "tables/CodeSets.h"
 #include "tables/Identifiers.h"
 #include "tables/ProtocolIdentifiers.h"
 
@@ -19,10 +20,6 @@ const ValueName kAssociationNames[] = {
 };
 
 namespace {
-
-constexpr ValueName kCodeSetNames[] = {
-    {0, "Reserved"}, {1, "Binary Values"}, {2, "ASCII"}, {3, "UTF-8 codes"}, kValueNameEnd,
-};
 
 constexpr ValueName kDesignatorTypeNames[] = {
     {DesignatorVendorSpecific, "Vendor Specific"},

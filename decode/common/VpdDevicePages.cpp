@@ -4,12 +4,11 @@
 #include "common/VpdPages.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
+#include "common/TapeAlertFlags.h"
 
 namespace DatabaseEngine {
 
-namespace {
-
-constexpr FieldTableEntry kBlockLimits[] = {
+const FieldTableEntry kBlockLimits[] = {
     {4, 7, 4, 1, "Reserved", Hex, nullptr},
     {4, 0, 4, 0, "WSNZ", Binary, nullptr},
     {5, 7, 5, 0, "Maximum Compare and Write Length", Hex, nullptr},
@@ -26,6 +25,7 @@ constexpr FieldTableEntry kBlockLimits[] = {
     kFieldTableEnd,
 };
 
+namespace {
 constexpr ValueName kNominalFormFactorNames[] = {
     {0, "Nominal form factor is not reported"},
     {1, "5.25 inch"},
@@ -35,8 +35,9 @@ constexpr ValueName kNominalFormFactorNames[] = {
     {5, "Less than 1.8 inch"},
     kValueNameEnd,
 };
+} // namespace
 
-constexpr FieldTableEntry kBlockDeviceCharacteristics[] = {
+const FieldTableEntry kBlockDeviceCharacteristics[] = {
     {4, 7, 5, 0, "Medium Rotation Rate", HexDecimal, nullptr},
     {6, 7, 6, 0, "Product Type", Hex, nullptr},
     {7, 7, 7, 6, "WABEREQ", Binary, nullptr},
@@ -48,14 +49,16 @@ constexpr FieldTableEntry kBlockDeviceCharacteristics[] = {
     kFieldTableEnd,
 };
 
+namespace {
 constexpr ValueName kProvisioningTypeNames[] = {
     {0, "The device server does not report a provisioning type"},
     {1, "The logical unit is resource provisioned"},
     {2, "The logical unit is thin provisioned"},
     kValueNameEnd,
 };
+} // namespace
 
-constexpr FieldTableEntry kLogicalBlockProvisioning[] = {
+const FieldTableEntry kLogicalBlockProvisioning[] = {
     {4, 7, 4, 0, "Threshold Exponent", Hex, nullptr},
     {5, 7, 5, 7, "LBPU", Binary, nullptr},
     {5, 6, 5, 6, "LBPWS", Binary, nullptr},
@@ -70,41 +73,20 @@ constexpr FieldTableEntry kLogicalBlockProvisioning[] = {
     kFieldTableEnd,
 };
 
-constexpr FieldTableEntry kReferrals[] = {
+const FieldTableEntry kReferrals[] = {
     {4, 7, 7, 0, "Reserved", Hex, nullptr},
     {8, 7, 11, 0, "User Data Segment Size", HexDecimal, nullptr},
     {12, 7, 15, 0, "User Data Segment Multiplier", HexDecimal, nullptr},
     kFieldTableEnd,
 };
 
-constexpr FieldTableEntry kSequentialAccessCapabilities[] = {
+const FieldTableEntry kSequentialAccessCapabilities[] = {
     {4, 7, 4, 1, "Reserved", Hex, nullptr},
     {4, 0, 4, 0, "WORM", Binary, nullptr},
     kFieldTableEnd,
 };
 
-constexpr int32_t kTapeAlertFlagCount = 64;
-
-void DecodeDirectAccessPage(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t page) {
-    switch (page) {
-    case 0xB0:
-        DecodeFieldTable(context, fields, kBlockLimits, 1, 0, Shade1);
-        AddRepeatedFields(fields, context, 44, 63, "Reserved", 8, Shade1);
-        break;
-    case 0xB1:
-        DecodeFieldTable(context, fields, kBlockDeviceCharacteristics, 1, 0, Shade1);
-        AddRepeatedFields(fields, context, 9, 63, "Reserved", 8, Shade1);
-        break;
-    case 0xB2:
-        DecodeFieldTable(context, fields, kLogicalBlockProvisioning, 1, 0, Shade1);
-        break;
-    case 0xB3:
-        DecodeFieldTable(context, fields, kReferrals, 1, 0, Shade1);
-        break;
-    default:
-        break;
-    }
-}
+namespace {
 
 // Text pages of SSC whose length is byte 3 (the automation device serial number and the data
 // transfer device element address).
@@ -114,53 +96,43 @@ void AddTapeTextField(CLSFieldWndArray& fields, const CLSDatabase& context, cons
     AddByteRange(fields, context, name, Ascii, 4, context.m_pData[3] + 3, Shade1);
 }
 
-void DecodeSequentialAccessPage(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t page) {
-    const int32_t length = context.m_nDataLength;
-    switch (page) {
-    case 0xB0:
-        DecodeFieldTable(context, fields, kSequentialAccessCapabilities, 1, 0, Shade1);
-        if (length > 5)
-            AddRepeatedFields(fields, context, 5, length - 1, "Reserved", 1, Shade1);
-        break;
-    case 0xB1: {
-        const auto serialLength = static_cast<int32_t>(VpdPageLength(context));
-        if (length <= 4 || serialLength <= 0)
-            break;
-        CLSFieldWnd* serial = AddByteRange(fields, context, "Manufacturer Assigned Serial Number", Ascii, 4,
-                                           serialLength + 3, Shade1);
-        CheckAsciiField(context, *serial, AsciiDataField);
-        if (serialLength + 3 < length && serialLength > 1)
-            CheckUniqueSerialNumber(context, *serial);
-        break;
-    }
-    case 0xB2:
-        // One bit per TapeAlert flag, flag 01h in the most significant bit of byte 4.
-        for (int32_t n = 1; n <= kTapeAlertFlagCount; ++n) {
-            const int32_t byte = 4 + (n - 1) / 8;
-            if (!context.Holds(1, byte))
-                break;
-            const int32_t bit = 7 - (n - 1) % 8;
-            AddField(fields, context, 1, StringPrintf("Flag %02Xh", n), Binary, byte, bit, byte, bit, Shade1);
-        }
-        break;
-    case 0xB3:
-        AddTapeTextField(fields, context, "Automation Device Serial Number");
-        break;
-    case 0xB4:
-        AddTapeTextField(fields, context, "Data Transfer Device Element");
-        break;
-    default:
-        break;
-    }
-}
-
 } // namespace
 
-void DecodeDeviceTypeVpdPage(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t page) {
-    if (context.m_nDeviceType == 0)
-        DecodeDirectAccessPage(fields, context, page);
-    else if (context.m_nDeviceType == 1)
-        DecodeSequentialAccessPage(fields, context, page);
+void DecodeBlockLimitsTail(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    AddRepeatedFields(fields, context, 44, 63, "Reserved", 8, Shade1);
+}
+
+void DecodeBlockDeviceCharacteristicsTail(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    AddRepeatedFields(fields, context, 9, 63, "Reserved", 8, Shade1);
+}
+
+void DecodeSequentialAccessCapabilitiesTail(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    if (context.m_nDataLength > 5)
+        AddRepeatedFields(fields, context, 5, context.m_nDataLength - 1, "Reserved", 1, Shade1);
+}
+
+void DecodeManufacturerSerialNumberPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    const int32_t length = context.m_nDataLength;
+    const auto serialLength = static_cast<int32_t>(VpdPageLength(context));
+    if (length <= 4 || serialLength <= 0)
+        return;
+    CLSFieldWnd* serial = AddByteRange(fields, context, "Manufacturer Assigned Serial Number", Ascii, 4,
+                                       serialLength + 3, Shade1);
+    CheckAsciiField(context, *serial, AsciiDataField);
+    if (serialLength + 3 < length && serialLength > 1)
+        CheckUniqueSerialNumber(context, *serial);
+}
+
+void DecodeTapeAlertSupportedFlagsPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    AddTapeAlertFlagBits(fields, context, 4, Shade1);
+}
+
+void DecodeAutomationDeviceSerialNumberPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    AddTapeTextField(fields, context, "Automation Device Serial Number");
+}
+
+void DecodeDataTransferDeviceElementPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    AddTapeTextField(fields, context, "Data Transfer Device Element");
 }
 
 } // namespace DatabaseEngine

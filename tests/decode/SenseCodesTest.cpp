@@ -1,4 +1,5 @@
 #include "disklens/SenseCodes.h"
+#include "tables/DriveFamilies.h"
 
 #include "tables/AdditionalSenseCodes.h"
 
