@@ -220,25 +220,26 @@ void CDiskLensDlg::OnCommandSelChange() {
     command.m_nDataLength = static_cast<uint32_t>(entry.dataLength);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    uint32_t systemError = 0;
-    const int result = DeviceAccess::SendCommand(*device, command, m_session, systemError);
+    const DeviceAccess::CSCSIExchange exchange = DeviceAccess::SendCommand(*device, command, m_session);
     QApplication::restoreOverrideCursor();
 
+    // The exchange record decides the outcome, as it does for the command line.
     const DeviceAccess::PassThroughRequest& request = m_session.m_request;
-    if (result == 1 && request.ScsiStatus == 0) {
+    if (exchange.Succeeded()) {
         std::string product = device->GetProductId();
         if (device->IsSafteDevice())
             product += DiskLensApp::kSafteSuffix;
         m_pFieldView->SetDevice(device->GetVendorId(), product, device->m_nDeviceType, device->m_nBusType);
         // The view keeps pointing into the session until the next command replaces both.
         m_pFieldView->SetCommand(request.Cdb, request.CdbLength, m_session.Data(),
-                                 static_cast<int32_t>(request.DataTransferLength));
+                                 static_cast<int32_t>(exchange.m_nTransferredLength));
         m_pFieldView->Decode(true);
         m_pFieldView->show();
         return;
     }
-    const std::string text =
-        FailureText(systemError, request.ScsiStatus, request.SenseData, request.SenseInfoLength);
+    const std::string text = FailureText(exchange.m_nSystemError, exchange.m_nScsiStatus,
+                                         exchange.m_abSense.empty() ? nullptr : exchange.m_abSense.data(),
+                                         static_cast<int32_t>(exchange.m_abSense.size()));
     ShowMessage(QString::fromUtf8(text));
     Beep();
 }
