@@ -6,12 +6,12 @@
 #include "DeviceGroups.h"
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
+#include "disklens/SenseCodes.h"
 #include "disklens/device/HexBytes.h"
 #include "disklens/device/PassThrough.h"
 #include "disklens/device/Replay.h"
 #include "disklens/device/SCSIDevice.h"
 #include "disklens/device/SystemPlatform.h"
-#include "disklens/SenseCodes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +24,6 @@ using DiskLensApp::kCommandTable;
 using nlohmann::ordered_json;
 
 namespace {
-
 
 // The device list of the chosen source; null with a message in `error` when it cannot be had.
 std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::string& error) {

@@ -20,6 +20,7 @@ constexpr uint32_t kChanger = DeviceTypes({0x08});
 constexpr uint32_t kTapeAndChanger = DeviceTypes({0x01, 0x08});
 constexpr uint32_t kHitachiDisk = DeviceTypes({0x00});
 
+// clang-format off
 constexpr LogPageRow kLogPages[] = {
     // SPC: every device type.
     {0x00, 0x00, 0x00, 0x00, kAll, FamilyNone, "Supported Log Pages", DecodeSupportedLogPages},
@@ -108,6 +109,7 @@ constexpr LogPageRow kLogPages[] = {
     {0x30, 0x3E, 0x00, 0xFF, kAll, FamilyNone, "Vendor Specific Log Page", nullptr},
     {0x3F, 0x3F, 0x00, 0x00, kAll, FamilyNone, "Reserved", nullptr},
 };
+// clang-format on
 
 constexpr bool RowsAreWellFormed() {
     for (const LogPageRow& row : kLogPages) {
@@ -117,7 +119,8 @@ constexpr bool RowsAreWellFormed() {
     }
     return true;
 }
-static_assert(RowsAreWellFormed(), "log page rows: page codes 00h-3Fh, ranges in order, each row names or decodes");
+static_assert(RowsAreWellFormed(),
+              "log page rows: page codes 00h-3Fh, ranges in order, each row names or decodes");
 
 bool Matches(const LogPageRow& row, const CLSDatabase& context, DriveFamily family, uint8_t page,
              uint8_t subpage) {
@@ -142,7 +145,8 @@ std::string GetLogPageName(const CLSDatabase& context, uint8_t page, uint8_t sub
     for (const LogPageRow& row : kLogPages) {
         if (row.name == nullptr || !Matches(row, context, family, page, subpage))
             continue;
-        return std::strchr(row.name, '%') != nullptr ? StringPrintf(row.name, subpage) : std::string(row.name);
+        return std::strchr(row.name, '%') != nullptr ? StringPrintf(row.name, subpage)
+                                                     : std::string(row.name);
     }
     return {};
 }

@@ -4,9 +4,9 @@
 #include "common/SenseData.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
+#include "disklens/SenseCodes.h"
 #include "tables/LogParameterCodes.h"
 #include "tables/PageNames.h"
-#include "disklens/SenseCodes.h"
 
 #include <algorithm>
 #include <memory>

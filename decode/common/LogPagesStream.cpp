@@ -3,10 +3,10 @@
 #include "common/TapeAlertFlags.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
+#include "disklens/SenseCodes.h"
 #include "tables/CodeSets.h"
 #include "tables/DensityCodes.h"
 #include "tables/LogParameterCodes.h"
-#include "disklens/SenseCodes.h"
 
 #include <algorithm>
 #include <string>

@@ -3,8 +3,8 @@
 #include "common/LogPages.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
-#include "tables/LogParameterCodes.h"
 #include "disklens/SenseCodes.h"
+#include "tables/LogParameterCodes.h"
 
 namespace DatabaseEngine {
 

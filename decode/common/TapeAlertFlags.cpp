@@ -12,7 +12,8 @@ void AddTapeAlertFlagBits(CLSFieldWndArray& fields, const CLSDatabase& context, 
         if (!context.Holds(1, byte))
             break;
         const int32_t bit = 7 - (flag - 1) % 8;
-        AddField(fields, context, 1, StringPrintf("Flag %02Xh", flag), Binary, byte, bit, byte, bit, highlight);
+        AddField(fields, context, 1, StringPrintf("Flag %02Xh", flag), Binary, byte, bit, byte, bit,
+                 highlight);
     }
 }
 

@@ -1,10 +1,10 @@
 // Pages B0h-B4h, whose meaning the command set of the device type gives: SBC for direct-access
 // devices (block limits, block device characteristics, logical block provisioning, referrals), SSC
 // for sequential-access devices (capabilities, serial numbers, TapeAlert flags, element address).
+#include "common/TapeAlertFlags.h"
 #include "common/VpdPages.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
-#include "common/TapeAlertFlags.h"
 
 namespace DatabaseEngine {
 

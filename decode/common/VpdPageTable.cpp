@@ -20,6 +20,7 @@ constexpr uint32_t kSequentialAccess = DeviceTypes({0x01});
 constexpr uint32_t kHitachiDisk = DeviceTypes({0x00});
 constexpr uint32_t kTape = DeviceTypes({0x01});
 
+// clang-format off
 constexpr VpdPageRow kVpdPages[] = {
     // SPC: every device type.
     {0x00, 0x00, kAll, FamilyNone, "Supported VPD Pages", VpdShortHeader, nullptr, DecodeSupportedVpdPages},
@@ -105,6 +106,7 @@ constexpr VpdPageRow kVpdPages[] = {
     // Any other device: the vendor-specific range has a name but no layout.
     {0xC0, 0xFF, kAll, FamilyNone, "Vendor Specific VPD Page", VpdLongHeader, nullptr, nullptr},
 };
+// clang-format on
 
 constexpr bool RowsAreWellFormed() {
     for (const VpdPageRow& row : kVpdPages) {
@@ -120,7 +122,8 @@ static_assert(RowsAreWellFormed(), "every VPD page row covers at least one page 
 const VpdPageRow* FindVpdPage(const CLSDatabase& context, uint8_t page) {
     const DriveFamily family = DriveFamilyOf(context);
     for (const VpdPageRow& row : kVpdPages) {
-        if (page >= row.firstPage && page <= row.lastPage && HasDeviceType(row.deviceTypes, context.m_nDeviceType) &&
+        if (page >= row.firstPage && page <= row.lastPage &&
+            HasDeviceType(row.deviceTypes, context.m_nDeviceType) &&
             (row.family == FamilyNone || row.family == family))
             return &row;
     }

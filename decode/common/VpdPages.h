@@ -64,15 +64,15 @@ void DecodeProtocolSpecificLogicalUnitPage(CLSFieldWndArray& fields, const CLSDa
 void DecodeSupportedVpdPages(CLSFieldWndArray& fields, const CLSDatabase& context);
 
 // SBC pages of direct-access devices: layouts, and what follows the layout.
-extern const FieldTableEntry kBlockLimits[];                                                  // B0h
-extern const FieldTableEntry kBlockDeviceCharacteristics[];                                   // B1h
-extern const FieldTableEntry kLogicalBlockProvisioning[];                                     // B2h
-extern const FieldTableEntry kReferrals[];                                                    // B3h
-void DecodeBlockLimitsTail(CLSFieldWndArray& fields, const CLSDatabase& context);             // B0h
+extern const FieldTableEntry kBlockLimits[];                                                     // B0h
+extern const FieldTableEntry kBlockDeviceCharacteristics[];                                      // B1h
+extern const FieldTableEntry kLogicalBlockProvisioning[];                                        // B2h
+extern const FieldTableEntry kReferrals[];                                                       // B3h
+void DecodeBlockLimitsTail(CLSFieldWndArray& fields, const CLSDatabase& context);                // B0h
 void DecodeBlockDeviceCharacteristicsTail(CLSFieldWndArray& fields, const CLSDatabase& context); // B1h
 
 // SSC pages of sequential-access devices.
-extern const FieldTableEntry kSequentialAccessCapabilities[];                                   // B0h
+extern const FieldTableEntry kSequentialAccessCapabilities[];                                      // B0h
 void DecodeSequentialAccessCapabilitiesTail(CLSFieldWndArray& fields, const CLSDatabase& context); // B0h
 void DecodeManufacturerSerialNumberPage(CLSFieldWndArray& fields, const CLSDatabase& context);     // B1h
 void DecodeTapeAlertSupportedFlagsPage(CLSFieldWndArray& fields, const CLSDatabase& context);      // B2h
@@ -80,12 +80,12 @@ void DecodeAutomationDeviceSerialNumberPage(CLSFieldWndArray& fields, const CLSD
 void DecodeDataTransferDeviceElementPage(CLSFieldWndArray& fields, const CLSDatabase& context);    // B4h
 
 // Vendor pages of the drive families the decoder knows.
-extern const FieldTableEntry kDltFirmwareBuild[];                                        // DLT7000 C0h
-extern const FieldTableEntry kDltSubsystemComponents[];                                  // DLT7000 C1h
+extern const FieldTableEntry kDltFirmwareBuild[];                                         // DLT7000 C0h
+extern const FieldTableEntry kDltSubsystemComponents[];                                   // DLT7000 C1h
 void DecodeHpUltriumRevisionLevels(CLSFieldWndArray& fields, const CLSDatabase& context); // HP C0h-C7h
-extern const FieldTableEntry kHitachiSerialNumbers[];                                    // Hitachi D1h
-extern const FieldTableEntry kHitachiCardInformation[];                                  // Hitachi D2h
-extern const FieldTableEntry kTandbergAdcCode[];                                         // Tandberg F0h
+extern const FieldTableEntry kHitachiSerialNumbers[];                                     // Hitachi D1h
+extern const FieldTableEntry kHitachiCardInformation[];                                   // Hitachi D2h
+extern const FieldTableEntry kTandbergAdcCode[];                                          // Tandberg F0h
 // The operating-state layout that Hitachi Ultrastar drives return in an ASCII information page.
 void DecodeHitachiOperatingState(CLSFieldWndArray& fields, const CLSDatabase& context);
 

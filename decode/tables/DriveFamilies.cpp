@@ -32,7 +32,8 @@ bool StartsWithAny(const std::string& text, const char* const (&prefixes)[N]) {
 } // namespace
 
 bool IsHitachiHusDevice(const std::string& vendorId, const std::string& productId, int32_t deviceType) {
-    return deviceType == 0 && UpperTrimmed(vendorId) == "HITACHI" && UpperTrimmed(productId).rfind("HUS", 0) == 0;
+    return deviceType == 0 && UpperTrimmed(vendorId) == "HITACHI" &&
+           UpperTrimmed(productId).rfind("HUS", 0) == 0;
 }
 
 bool IsDlt7000Device(const std::string& /*vendorId*/, const std::string& productId) {

@@ -4,7 +4,8 @@ namespace DatabaseEngine {
 
 namespace {
 
-bool Matches(const OperationCodeEntry& row, uint8_t operationCode, uint16_t serviceAction, int32_t deviceType) {
+bool Matches(const OperationCodeEntry& row, uint8_t operationCode, uint16_t serviceAction,
+             int32_t deviceType) {
     return row.operationCode == operationCode &&
            (row.serviceAction == kAnyServiceAction || row.serviceAction == serviceAction) &&
            HasDeviceType(row.deviceTypes, deviceType);

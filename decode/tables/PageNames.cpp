@@ -1,8 +1,7 @@
 #include "tables/PageNames.h"
 
-#include "disklens/Format.h"
-
 #include "disklens/FieldTable.h"
+#include "disklens/Format.h"
 #include "tables/DeviceTypes.h"
 
 namespace DatabaseEngine {

@@ -2,11 +2,11 @@
 // the vendor pages of the drive families that the decoders know.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "disklens/Database.h"
 #include "disklens/FieldWnd.h"
+
+#include <cstdint>
+#include <string>
 
 namespace DatabaseEngine {
 
@@ -23,7 +23,8 @@ std::string GetAttributeName(const CLSDatabase& context, uint16_t identifier);
 // ("%04Xh" for attributes).
 void SetLogPageNameText(const CLSDatabase& context, CLSFieldWnd* field, uint8_t page, uint8_t subpage);
 void SetVpdPageNameText(const CLSDatabase& context, CLSFieldWnd* field, uint8_t page);
-void SetDiagnosticPageNameText(const CLSDatabase& context, CLSFieldWnd* field, uint8_t page, int32_t direction);
+void SetDiagnosticPageNameText(const CLSDatabase& context, CLSFieldWnd* field, uint8_t page,
+                               int32_t direction);
 void SetAttributeNameText(const CLSDatabase& context, CLSFieldWnd* field, uint16_t identifier);
 // The common form of the above: "%0*Xh (name)", or "%0*Xh" when `name` is empty.
 void SetNameText(CLSFieldWnd* field, uint32_t code, int digits, const std::string& name);

@@ -1,7 +1,7 @@
 #include "disklens/SenseCodes.h"
-#include "tables/DriveFamilies.h"
 
 #include "tables/AdditionalSenseCodes.h"
+#include "tables/DriveFamilies.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
