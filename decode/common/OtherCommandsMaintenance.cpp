@@ -234,13 +234,15 @@ void DecodeAllCommands(const CLSDatabase& context, CLSFieldWndArray& fields) {
         const auto base = static_cast<int32_t>(p);
         const int32_t first = fields.GetCount();
         DecodeFieldTable(context, fields, kCommandDescriptor, 1, base, highlight);
-        const bool hasServiceAction = (context.ByteAt(1, p + 5) & 0x01) != 0;
-        const std::string name = namer.NameCommand(
-            context.ByteAt(1, p), hasServiceAction ? static_cast<uint16_t>(context.ReadAt(1, p + 2, 2)) : 0);
-        if (!name.empty() && name != "Reserved" && fields.GetCount() > first)
-            fields[first].m_strValue += " (" + name + ")";
+        const uint8_t flags = context.ByteAt(1, p + 5);
+        if (fields.GetCount() > first) {
+            // SERVACT: the service action field holds one; otherwise it is reserved.
+            const uint16_t serviceAction =
+                (flags & 0x01) != 0 ? static_cast<uint16_t>(context.ReadAt(1, p + 2, 2)) : 0;
+            AppendCommandName(fields[first], namer.NameCommand(context.ByteAt(1, p), serviceAction));
+        }
         p += kCommandDescriptorLength;
-        if ((context.ByteAt(1, p - kCommandDescriptorLength + 5) & 0x02) != 0) {
+        if ((flags & 0x02) != 0) { // CTDP
             DecodeFieldTable(context, fields, kCommandTimeoutsDescriptor, 1, static_cast<int32_t>(p),
                              highlight, LimitFrom(end, p));
             if (p + kCommandTimeoutsLength > end)

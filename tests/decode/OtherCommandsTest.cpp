@@ -167,7 +167,10 @@ TEST(OtherCommandsSamples, NamesAndStatesReadAsTheStandardsName) {
     const auto opcodes = FieldsNamed(codes.dataFields, "Operation Code");
     ASSERT_EQ(opcodes.size(), 14u);
     EXPECT_EQ(opcodes[0]->m_strValue, "00h (Test Unit Ready)");
-    EXPECT_THAT(opcodes[11]->m_strValue, HasSubstr("9Eh ("));
+    // The service action picks the name; a code no table knows yet stays bare.
+    EXPECT_EQ(opcodes[13]->m_strValue, "A3h (Report Supported Operation Codes)");
+    EXPECT_THAT(opcodes[11]->m_strValue, ::testing::StartsWith("9Eh"));
+    EXPECT_THAT(opcodes[11]->m_strValue, ::testing::Not(HasSubstr("Unrecognized")));
     EXPECT_EQ(FieldsNamed(codes.dataFields, "Recommended Command Timeout").size(), 14u);
 
     const Decoded attributes = DecodeWithMaster(samples[7].device, HexBytes(samples[7].cdb), samples[7].data);
