@@ -1,6 +1,7 @@
 #include "common/OtherCommands.h"
 
 #include "common/OtherCommandsShared.h"
+#include "common/VpdPages.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
 
@@ -104,7 +105,7 @@ void DecodeReportLuns(CLSDatabase& context, CLSFieldWndArray& fields, int isData
         const auto first = static_cast<int32_t>(8 + 8 * i);
         AddField(fields, context, 1, StringPrintf("LUN #%d", static_cast<int>(i)), Hex, first, 7, first + 7,
                  0, highlight);
-        highlight = highlight == Shade1 ? Shade2 : Shade1;
+        highlight = NextShade(highlight);
     }
 }
 

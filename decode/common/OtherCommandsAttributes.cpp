@@ -1,6 +1,7 @@
 // READ ATTRIBUTE (8Ch): attributes of the medium auxiliary memory.
 #include "common/OtherCommands.h"
 #include "common/OtherCommandsShared.h"
+#include "common/VpdPages.h"
 #include "disklens/FieldOps.h"
 #include "tables/PageNames.h"
 
@@ -81,10 +82,6 @@ constexpr int32_t kAsciiFormat = 1;
 // Longer ASCII values are cut into chunks so the grid stays readable.
 constexpr int64_t kAsciiInOneField = 128;
 constexpr int32_t kValueChunk = 8;
-
-int32_t NextShade(int32_t highlight) {
-    return highlight == Shade1 ? Shade2 : Shade1;
-}
 
 void NameAttribute(const CLSDatabase& context, CLSFieldWndArray& fields, int32_t offset) {
     if (context.Holds(1, offset + 1))

@@ -217,14 +217,6 @@ constexpr int32_t kRodTokenInformationHeader = 32;
 constexpr int32_t kRodTokenFixedPart = 130; // descriptor ID and the ROD token up to byte 127
 constexpr int32_t kRodTokenChunk = 8;
 
-int32_t NextShade(int32_t highlight) {
-    return highlight == Shade1 ? Shade2 : Shade1;
-}
-
-int32_t LimitFrom(int64_t end, int64_t base) {
-    return static_cast<int32_t>(std::clamp<int64_t>(end - base, 0, INT32_MAX));
-}
-
 void DecodeDeviceTypeParameters(const CLSDatabase& context, CLSFieldWndArray& fields, int32_t p,
                                 int32_t highlight) {
     const uint8_t deviceType = context.ByteAt(1, p + 1) & 0x1F;

@@ -4,6 +4,7 @@
 #include "common/CdbUsageMap.h"
 #include "common/OtherCommands.h"
 #include "common/OtherCommandsShared.h"
+#include "common/VpdPages.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
 #include "disklens/Plugins.h"
@@ -13,14 +14,6 @@
 namespace DatabaseEngine {
 
 namespace {
-
-int32_t NextShade(int32_t highlight) {
-    return highlight == Shade1 ? Shade2 : Shade1;
-}
-
-int32_t LimitFrom(int64_t end, int64_t base) {
-    return static_cast<int32_t>(std::clamp<int64_t>(end - base, 0, INT32_MAX));
-}
 
 // REPORT IDENTIFYING INFORMATION (A3h/05h) and SET IDENTIFYING INFORMATION (A4h/06h).
 constexpr FieldTableEntry kReportIdentifyingInformationCdb[] = {

@@ -1,6 +1,7 @@
 // PERSISTENT RESERVE IN (5Eh) and PERSISTENT RESERVE OUT (5Fh).
 #include "common/OtherCommands.h"
 #include "common/OtherCommandsShared.h"
+#include "common/VpdPages.h"
 #include "disklens/Database.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
@@ -171,10 +172,6 @@ constexpr const char* kZeroRelativePortError =
 
 constexpr int32_t kHeaderLength = 8;
 constexpr int32_t kFullStatusFixedLength = 24;
-
-int32_t NextShade(int32_t highlight) {
-    return highlight == Shade1 ? Shade2 : Shade1;
-}
 
 // End of the descriptor list that the header's Additional Length announces, clipped to the
 // allocation length and to the data; 0 when the header itself is not all there.

@@ -4,6 +4,7 @@
 #include "tables/ProtocolIdentifiers.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace DatabaseEngine {
 
@@ -54,6 +55,10 @@ void DecodeByServiceAction(const CLSDatabase& context, CLSFieldWndArray& fields,
 int32_t ClippedEnd(const CLSDatabase& context, int64_t announcedEnd) {
     const int64_t end = std::min<int64_t>(announcedEnd, context.m_nDataLength);
     return static_cast<int32_t>(std::max<int64_t>(end, 0));
+}
+
+int32_t LimitFrom(int64_t end, int64_t base) {
+    return static_cast<int32_t>(std::clamp<int64_t>(end - base, 0, INT32_MAX));
 }
 
 CLSFieldWnd* AddClippedRange(CLSFieldWndArray& fields, const CLSDatabase& context, const char* name,

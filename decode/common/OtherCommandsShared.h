@@ -31,6 +31,9 @@ void DecodeByServiceAction(const CLSDatabase& context, CLSFieldWndArray& fields,
 // below 0. Lengths from the data are never trusted past the bytes that arrived.
 int32_t ClippedEnd(const CLSDatabase& context, int64_t announcedEnd);
 
+// An endLimit for DecodeFieldTable at `base` that keeps a layout's fields before byte `end`.
+int32_t LimitFrom(int64_t end, int64_t base);
+
 // A data field over bytes first..last cut short at byte end - 1; nothing (nullptr) when no byte of
 // it lies before `end`.
 CLSFieldWnd* AddClippedRange(CLSFieldWndArray& fields, const CLSDatabase& context, const char* name,
