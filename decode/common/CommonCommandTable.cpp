@@ -129,12 +129,14 @@ Lengths MaintenanceInLengths(const CLSPluginBase& c) {
     const uint8_t serviceAction = c.ByteAt(0, 1) & 0x1F;
     const uint8_t reportingOptions = c.ByteAt(0, 2) & 0x07;
     Lengths lengths;
-    if (serviceAction == 0x0C && (reportingOptions == 1 || reportingOptions == 2))
-        lengths = AllocationAndAnnounced(c, 4, 6, 4, 2, 2, 4);
-    else if (serviceAction == 0x0D)
+    if (serviceAction == 0x0C && reportingOptions >= 1 && reportingOptions <= 3) {
+        // One command: CDB usage data, then the command timeouts descriptor when CTDP is set.
+        lengths = AllocationAndAnnounced(c, 4, 6, 4, 2, 2, (c.ByteAt(1, 1) & 0x80) != 0 ? 4 + 12 : 4);
+    } else if (serviceAction == 0x0D) {
         lengths = AllocationAndAnnounced(c, 4, 6, 4, 3, 1, 4);
-    else
+    } else {
         lengths = AllocationAndAnnounced(c, 4, 6, 4, 0, 4, 4);
+    }
     // Bytes 0-3 all CCh: the fill of a buffer that received nothing.
     if (lengths.hasAnnounced && lengths.announced == 0xCCCCCCD0u) {
         lengths.allocation = lengths.announced = 0;

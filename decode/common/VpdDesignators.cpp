@@ -19,9 +19,7 @@ const ValueName kAssociationNames[] = {
     kValueNameEnd,
 };
 
-namespace {
-
-constexpr ValueName kDesignatorTypeNames[] = {
+const ValueName kDesignatorTypeNames[] = {
     {DesignatorVendorSpecific, "Vendor Specific"},
     {DesignatorT10VendorId, "T10 vendor ID based"},
     {DesignatorEui64, "EUI-64 based"},
@@ -33,6 +31,8 @@ constexpr ValueName kDesignatorTypeNames[] = {
     {DesignatorScsiNameString, "SCSI name string"},
     kValueNameEnd,
 };
+
+namespace {
 
 constexpr ValueName kNaaNames[] = {
     {0, "Name Not Present"},
