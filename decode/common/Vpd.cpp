@@ -89,6 +89,9 @@ void DecodeVpdBody(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t
         case 0x83:
             DecodeDeviceIdentificationPage(fields, context);
             break;
+        case 0x84:
+            DecodeSoftwareInterfaceIdentificationPage(fields, context);
+            break;
         case 0x85:
             DecodeManagementNetworkAddressesPage(fields, context);
             break;
@@ -107,8 +110,26 @@ void DecodeVpdBody(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t
         case 0x8A:
             DecodePowerConditionPage(fields, context);
             break;
+        case 0x8B:
+            DecodeDeviceConstituentsPage(fields, context);
+            break;
+        case 0x8C:
+            DecodeCfaProfileInformationPage(fields, context);
+            break;
+        case 0x8D:
+            DecodePowerConsumptionPage(fields, context);
+            break;
+        case 0x8F:
+            DecodeThirdPartyCopyPage(fields, context);
+            break;
         case 0x90:
             DecodeProtocolSpecificLogicalUnitPage(fields, context);
+            break;
+        case 0x91:
+            DecodeProtocolSpecificPortPage(fields, context);
+            break;
+        case 0x92:
+            DecodeScsiFeatureSetsPage(fields, context);
             break;
         default: // header only
             break;

@@ -52,6 +52,12 @@ void DecodeExtendedInquiryDataPage(CLSFieldWndArray& fields, const CLSDatabase& 
 void DecodeModePagePolicyPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 87h
 void DecodeAtaInformationPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 89h
 void DecodePowerConditionPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 8Ah
+void DecodeSoftwareInterfaceIdentificationPage(CLSFieldWndArray& fields, const CLSDatabase& context); // 84h
+void DecodeDeviceConstituentsPage(CLSFieldWndArray& fields, const CLSDatabase& context);              // 8Bh
+void DecodeCfaProfileInformationPage(CLSFieldWndArray& fields, const CLSDatabase& context);           // 8Ch
+void DecodePowerConsumptionPage(CLSFieldWndArray& fields, const CLSDatabase& context);                // 8Dh
+void DecodeThirdPartyCopyPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 8Fh
+void DecodeScsiFeatureSetsPage(CLSFieldWndArray& fields, const CLSDatabase& context);                 // 92h
 
 // Device identification (83h).
 void DecodeDeviceIdentificationPage(CLSFieldWndArray& fields, const CLSDatabase& context);
@@ -59,8 +65,10 @@ void DecodeDeviceIdentificationPage(CLSFieldWndArray& fields, const CLSDatabase&
 // SCSI ports (88h) and protocol specific logical unit information (90h).
 void DecodeScsiPortsPage(CLSFieldWndArray& fields, const CLSDatabase& context);
 void DecodeProtocolSpecificLogicalUnitPage(CLSFieldWndArray& fields, const CLSDatabase& context);
+// Protocol specific port information (91h).
+void DecodeProtocolSpecificPortPage(CLSFieldWndArray& fields, const CLSDatabase& context);
 
-// Pages B0h-B4h, whose meaning depends on the device type (block or stream).
+// Pages B0h-BFh, whose meaning depends on the device type (block or stream).
 void DecodeDeviceTypeVpdPage(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t page);
 
 // Vendor pages of the drive families the decoder knows (C0h-FFh).

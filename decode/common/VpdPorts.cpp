@@ -97,7 +97,11 @@ void DecodeScsiPortsPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
     }
 }
 
-void DecodeProtocolSpecificLogicalUnitPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+namespace {
+
+// The descriptors of pages 90h and 91h share their header; SAS logical units carry one known bit,
+// everything else is shown in chunks of four bytes under `dataName`.
+void DecodeProtocolSpecificPage(CLSFieldWndArray& fields, const CLSDatabase& context, bool logicalUnit) {
     const int32_t last = LastPageByte(context);
     int32_t highlight = Shade1;
     for (int32_t p = 4; last > 4;) {
@@ -107,16 +111,28 @@ void DecodeProtocolSpecificLogicalUnitPage(CLSFieldWndArray& fields, const CLSDa
         CheckRelativePortIdentifier(fields, context, p);
         const int protocol = context.m_pData[p + 2] & 0x0F;
         const auto dataLength = static_cast<int32_t>(context.ReadAt(1, p + 6, 2));
-        if (protocol == kProtocolSas && dataLength == 4)
+        if (logicalUnit && protocol == kProtocolSas && dataLength == 4)
             DecodeFieldTable(context, fields, kSasLogicalUnitInformation, 1, p + 8, highlight);
         else
             AddRepeatedFields(fields, context, p + 8, p + 8 + dataLength - 1,
-                              "Per logical unit SCSI transport protocol specific", 4, highlight);
+                              logicalUnit ? "Per logical unit SCSI transport protocol specific"
+                                          : "Per port SCSI transport protocol specific",
+                              4, highlight);
         highlight = NextShade(highlight);
         if (p + 8 + dataLength >= last)
             return;
         p += 8 + dataLength;
     }
+}
+
+} // namespace
+
+void DecodeProtocolSpecificLogicalUnitPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    DecodeProtocolSpecificPage(fields, context, true);
+}
+
+void DecodeProtocolSpecificPortPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    DecodeProtocolSpecificPage(fields, context, false);
 }
 
 } // namespace DatabaseEngine
