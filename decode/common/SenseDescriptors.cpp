@@ -111,20 +111,13 @@ constexpr FieldTableEntry kOsdAttributeIdentificationDescriptor[] = {
 
 // SAT: the ATA registers at the end of the command, LBA bytes interleaved as SAT lays them out.
 constexpr FieldTableEntry kAtaStatusReturnDescriptor[] = {
-    {2, 7, 2, 1, "Reserved", Hex, nullptr},
-    {2, 0, 2, 0, "EXTEND", Binary, nullptr},
-    {3, 7, 3, 0, "Error", Hex, nullptr},
-    {4, 7, 4, 0, "Count (15:8)", Hex, nullptr},
-    {5, 7, 5, 0, "Count (7:0)", Hex, nullptr},
-    {6, 7, 6, 0, "LBA (31:24)", Hex, nullptr},
-    {7, 7, 7, 0, "LBA (7:0)", Hex, nullptr},
-    {8, 7, 8, 0, "LBA (39:32)", Hex, nullptr},
-    {9, 7, 9, 0, "LBA (15:8)", Hex, nullptr},
-    {10, 7, 10, 0, "LBA (47:40)", Hex, nullptr},
-    {11, 7, 11, 0, "LBA (23:16)", Hex, nullptr},
-    {12, 7, 12, 0, "Device", Hex, nullptr},
-    {13, 7, 13, 0, "Status", Hex, nullptr},
-    kFieldTableEnd,
+    {2, 7, 2, 1, "Reserved", Hex, nullptr},      {2, 0, 2, 0, "EXTEND", Binary, nullptr},
+    {3, 7, 3, 0, "Error", Hex, nullptr},         {4, 7, 4, 0, "Count (15:8)", Hex, nullptr},
+    {5, 7, 5, 0, "Count (7:0)", Hex, nullptr},   {6, 7, 6, 0, "LBA (31:24)", Hex, nullptr},
+    {7, 7, 7, 0, "LBA (7:0)", Hex, nullptr},     {8, 7, 8, 0, "LBA (39:32)", Hex, nullptr},
+    {9, 7, 9, 0, "LBA (15:8)", Hex, nullptr},    {10, 7, 10, 0, "LBA (47:40)", Hex, nullptr},
+    {11, 7, 11, 0, "LBA (23:16)", Hex, nullptr}, {12, 7, 12, 0, "Device", Hex, nullptr},
+    {13, 7, 13, 0, "Status", Hex, nullptr},      kFieldTableEnd,
 };
 
 constexpr FieldTableEntry kAnotherProgressIndicationDescriptor[] = {
@@ -190,8 +183,21 @@ constexpr uint8_t kDeviceDesignationType = 0x0E;
 // as one field: OSD attribute identification, user data segment referral, forwarded sense data.
 constexpr int32_t kTrailingBodyStart[16] = {0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 4, 4, 0, 0, 0};
 constexpr const char* kTrailingBodyNames[16] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Attribute Identification",
-    nullptr, nullptr, "User Data Segment Referral Descriptors", "Forwarded Sense Data", nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "Attribute Identification",
+    nullptr,
+    nullptr,
+    "User Data Segment Referral Descriptors",
+    "Forwarded Sense Data",
+    nullptr,
+    nullptr,
     nullptr,
 };
 constexpr uint8_t kFirstVendorDescriptorType = 0x80;
@@ -261,7 +267,8 @@ void DecodeDescriptor(const CLSDatabase& context, CLSFieldWndArray& fields, int3
         return;
     }
     DecodeFieldTable(context, fields, body, 1, start, highlight, length);
-    const bool carriesSenseKeySpecific = type == kSenseKeySpecificType || type == kDirectAccessBlockDeviceType;
+    const bool carriesSenseKeySpecific =
+        type == kSenseKeySpecificType || type == kDirectAccessBlockDeviceType;
     if (carriesSenseKeySpecific && senseKeySpecificInArea && kSenseKeySpecificOffset + 2 < length &&
         context.Holds(1, start + kSenseKeySpecificLast))
         DecodeSenseKeySpecific(context, fields, start + kSenseKeySpecificOffset, senseKey, highlight);
@@ -273,11 +280,12 @@ void DecodeDescriptor(const CLSDatabase& context, CLSFieldWndArray& fields, int3
     if (type == kDeviceDesignationType && last >= start + 7) {
         // A designation descriptor as the device identification page has it.
         AddDesignationDescriptorHeader(fields, context, start + 4, highlight);
-        DecodeDesignator(fields, context, start + 8, std::min<int32_t>(context.ByteAt(1, start + 7), last - start - 7),
+        DecodeDesignator(fields, context, start + 8,
+                         std::min<int32_t>(context.ByteAt(1, start + 7), last - start - 7),
                          context.ByteAt(1, start + 5) & 0x0F, highlight);
     } else if (type < 16 && kTrailingBodyNames[type] != nullptr && last >= start + kTrailingBodyStart[type]) {
-        AddField(fields, context, 1, kTrailingBodyNames[type], Hex, start + kTrailingBodyStart[type], 7, last, 0,
-                 highlight);
+        AddField(fields, context, 1, kTrailingBodyNames[type], Hex, start + kTrailingBodyStart[type], 7, last,
+                 0, highlight);
     }
 }
 

@@ -101,7 +101,6 @@ constexpr FieldTableEntry kLogicalBlockProvisioning[] = {
     kFieldTableEnd,
 };
 
-
 constexpr FieldTableEntry kReferrals[] = {
     {4, 7, 7, 0, "Reserved", Hex, nullptr},
     {8, 7, 11, 0, "User Data Segment Size", HexDecimal, nullptr},

@@ -221,8 +221,8 @@ constexpr FieldTableEntry kCfaProfileDescriptor[] = {
 };
 
 constexpr ValueName kPowerConsumptionUnitNames[] = {
-    {0, "Gigawatts"}, {1, "Megawatts"}, {2, "Kilowatts"}, {3, "Watts"}, {4, "Milliwatts"}, {5, "Microwatts"},
-    kValueNameEnd,
+    {0, "Gigawatts"},  {1, "Megawatts"},  {2, "Kilowatts"}, {3, "Watts"},
+    {4, "Milliwatts"}, {5, "Microwatts"}, kValueNameEnd,
 };
 
 constexpr FieldTableEntry kPowerConsumptionDescriptor[] = {
@@ -265,8 +265,8 @@ int32_t LastLongPageByte(const CLSDatabase& context) {
 }
 
 // Fixed-size descriptors from byte 4 to the end of the page, alternating shades.
-void DecodeFixedDescriptors(CLSFieldWndArray& fields, const CLSDatabase& context, const FieldTableEntry* layout,
-                            int32_t size, int32_t first, int32_t last) {
+void DecodeFixedDescriptors(CLSFieldWndArray& fields, const CLSDatabase& context,
+                            const FieldTableEntry* layout, int32_t size, int32_t first, int32_t last) {
     int32_t highlight = Shade1;
     for (int32_t p = first; p + size - 1 <= last; p += size) {
         DecodeFieldTable(context, fields, layout, 1, p, highlight);
