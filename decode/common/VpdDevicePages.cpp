@@ -211,26 +211,9 @@ constexpr int32_t kFormatPresetDescriptorSize = 64;
 constexpr int32_t kPositioningRangesFirst = 64;
 constexpr int32_t kPositioningRangeDescriptorSize = 32;
 
-// The last byte that both the data and the page hold.
-int32_t LastPageByte(const CLSDatabase& context) {
-    return static_cast<int32_t>(
-        std::min<int64_t>(int64_t{context.m_nDataLength} - 1, int64_t{VpdPageLength(context)} + 3));
-}
-
-// Descriptors of `size` bytes from `first` while a whole one fits in the page, alternating shades.
-void AddDescriptors(CLSFieldWndArray& fields, const CLSDatabase& context, const FieldTableEntry* layout,
-                    int32_t first, int32_t size) {
-    const int32_t last = LastPageByte(context);
-    int32_t highlight = Shade1;
-    for (int32_t p = first; p + size - 1 <= last; p += size) {
-        DecodeFieldTable(context, fields, layout, 1, p, highlight);
-        highlight = NextShade(highlight);
-    }
-}
-
 // The page's bytes from `first` to the end of the page as "Reserved" chunks of eight.
 void AddReservedTail(CLSFieldWndArray& fields, const CLSDatabase& context, int32_t first) {
-    AddRepeatedFields(fields, context, first, LastPageByte(context), "Reserved", 8, Shade1);
+    AddRepeatedFields(fields, context, first, VpdLastPageByte(context), "Reserved", 8, Shade1);
 }
 
 constexpr FieldTableEntry kSequentialAccessCapabilities[] = {
@@ -262,8 +245,9 @@ void DecodeDirectAccessPage(CLSFieldWndArray& fields, const CLSDatabase& context
         DecodeFieldTable(context, fields, kReferrals, 1, 0, Shade1);
         break;
     case 0xB4:
-        AddRepeatedFields(fields, context, 4, std::min(7, LastPageByte(context)), "Reserved", 4, Shade1);
-        AddDescriptors(fields, context, kBlockLengthDescriptor, 8, kBlockLengthDescriptorSize);
+        AddRepeatedFields(fields, context, 4, std::min(7, VpdLastPageByte(context)), "Reserved", 4, Shade1);
+        AddFixedDescriptors(fields, context, kBlockLengthDescriptor, kBlockLengthDescriptorSize, 8,
+                            VpdLastPageByte(context));
         break;
     case 0xB5:
         DecodeFieldTable(context, fields, kBlockDeviceCharacteristicsExtension, 1, 0, Shade1);
@@ -277,13 +261,14 @@ void DecodeDirectAccessPage(CLSFieldWndArray& fields, const CLSDatabase& context
         AddReservedTail(fields, context, 28);
         break;
     case 0xB8:
-        AddDescriptors(fields, context, kFormatPresetDescriptor, 4, kFormatPresetDescriptorSize);
+        AddFixedDescriptors(fields, context, kFormatPresetDescriptor, kFormatPresetDescriptorSize, 4,
+                            VpdLastPageByte(context));
         break;
     case 0xB9:
-        AddRepeatedFields(fields, context, 4, std::min(kPositioningRangesFirst - 1, LastPageByte(context)),
+        AddRepeatedFields(fields, context, 4, std::min(kPositioningRangesFirst - 1, VpdLastPageByte(context)),
                           "Reserved", 8, Shade1);
-        AddDescriptors(fields, context, kPositioningRangeDescriptor, kPositioningRangesFirst,
-                       kPositioningRangeDescriptorSize);
+        AddFixedDescriptors(fields, context, kPositioningRangeDescriptor, kPositioningRangeDescriptorSize,
+                            kPositioningRangesFirst, VpdLastPageByte(context));
         break;
     default:
         break;

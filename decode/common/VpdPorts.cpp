@@ -46,16 +46,10 @@ void CheckRelativePortIdentifier(CLSFieldWndArray& fields, const CLSDatabase& co
         AttachError(*field, kZeroRelativePortError);
 }
 
-// The last byte that both the data and the page hold.
-int32_t LastPageByte(const CLSDatabase& context) {
-    return static_cast<int32_t>(
-        std::min<int64_t>(int64_t{context.m_nDataLength} - 1, int64_t{VpdPageLength(context)} + 3));
-}
-
 } // namespace
 
 void DecodeScsiPortsPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
-    const int32_t last = LastPageByte(context);
+    const int32_t last = VpdLastPageByte(context);
     int32_t highlight = Shade1;
     for (int32_t p = 4; last > 4;) {
         DecodeFieldTable(context, fields, kScsiPortDescriptor, 1, p, highlight);
@@ -102,7 +96,7 @@ namespace {
 // The descriptors of pages 90h and 91h share their header; SAS logical units carry one known bit,
 // everything else is shown in chunks of four bytes under `dataName`.
 void DecodeProtocolSpecificPage(CLSFieldWndArray& fields, const CLSDatabase& context, bool logicalUnit) {
-    const int32_t last = LastPageByte(context);
+    const int32_t last = VpdLastPageByte(context);
     int32_t highlight = Shade1;
     for (int32_t p = 4; last > 4;) {
         DecodeFieldTable(context, fields, kLogicalUnitInformationDescriptor, 1, p, highlight);

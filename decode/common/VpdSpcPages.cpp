@@ -258,32 +258,16 @@ constexpr FieldTableEntry kSupportedFeatureSet[] = {
     kFieldTableEnd,
 };
 
-// The last byte that both the data and a page with a two-byte page length hold.
-int32_t LastLongPageByte(const CLSDatabase& context) {
-    return static_cast<int32_t>(
-        std::min<int64_t>(int64_t{context.m_nDataLength} - 1, int64_t{VpdPageLength(context)} + 3));
-}
-
-// Fixed-size descriptors from byte 4 to the end of the page, alternating shades.
-void DecodeFixedDescriptors(CLSFieldWndArray& fields, const CLSDatabase& context,
-                            const FieldTableEntry* layout, int32_t size, int32_t first, int32_t last) {
-    int32_t highlight = Shade1;
-    for (int32_t p = first; p + size - 1 <= last; p += size) {
-        DecodeFieldTable(context, fields, layout, 1, p, highlight);
-        highlight = NextShade(highlight);
-    }
-}
-
 } // namespace
 
 void DecodeSoftwareInterfaceIdentificationPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
     const int32_t last = std::min<int32_t>(context.m_nDataLength - 1, context.ByteAt(1, 3) + 3);
-    DecodeFixedDescriptors(fields, context, kSoftwareInterfaceIdentifier, kSoftwareInterfaceIdentifierSize, 4,
-                           last);
+    AddFixedDescriptors(fields, context, kSoftwareInterfaceIdentifier, kSoftwareInterfaceIdentifierSize, 4,
+                        last);
 }
 
 void DecodeDeviceConstituentsPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
-    const int32_t last = LastLongPageByte(context);
+    const int32_t last = VpdLastPageByte(context);
     int32_t highlight = Shade1;
     for (int32_t p = 4; p + kConstituentHeaderSize - 1 <= last;) {
         DecodeFieldTable(context, fields, kConstituentDescriptor, 1, p, highlight);
@@ -297,15 +281,15 @@ void DecodeDeviceConstituentsPage(CLSFieldWndArray& fields, const CLSDatabase& c
 }
 
 void DecodeCfaProfileInformationPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
-    DecodeFixedDescriptors(fields, context, kCfaProfileDescriptor, 4, 4, LastLongPageByte(context));
+    AddFixedDescriptors(fields, context, kCfaProfileDescriptor, 4, 4, VpdLastPageByte(context));
 }
 
 void DecodePowerConsumptionPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
-    DecodeFixedDescriptors(fields, context, kPowerConsumptionDescriptor, 4, 4, LastLongPageByte(context));
+    AddFixedDescriptors(fields, context, kPowerConsumptionDescriptor, 4, 4, VpdLastPageByte(context));
 }
 
 void DecodeThirdPartyCopyPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
-    const int32_t last = LastLongPageByte(context);
+    const int32_t last = VpdLastPageByte(context);
     int32_t highlight = Shade1;
     for (int32_t p = 4; p + 3 <= last;) {
         DecodeFieldTable(context, fields, kThirdPartyCopyDescriptor, 1, p, highlight);
@@ -318,9 +302,9 @@ void DecodeThirdPartyCopyPage(CLSFieldWndArray& fields, const CLSDatabase& conte
 }
 
 void DecodeScsiFeatureSetsPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
-    const int32_t last = LastLongPageByte(context);
+    const int32_t last = VpdLastPageByte(context);
     AddByteRange(fields, context, "Reserved", Hex, 4, std::min(7, last), Shade1);
-    DecodeFixedDescriptors(fields, context, kSupportedFeatureSet, 2, 8, last);
+    AddFixedDescriptors(fields, context, kSupportedFeatureSet, 2, 8, last);
 }
 
 void DecodeImplementedOperatingDefinitionsPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
