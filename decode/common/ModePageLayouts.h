@@ -6,15 +6,15 @@
 
 namespace DatabaseEngine {
 
-extern const FieldTableEntry kDisconnectReconnectPage[];        // 02h
-extern const FieldTableEntry kPeripheralDevicePage[];           // 09h
-extern const FieldTableEntry kControlPage[];                    // 0Ah
-extern const FieldTableEntry kControlExtensionPage[];           // 0Ah/01h
-extern const FieldTableEntry kControlDataProtectionPage[];      // 0Ah/F0h
-extern const FieldTableEntry kPowerConditionPage[];             // 1Ah
-extern const FieldTableEntry kInformationalExceptionsPage[];    // 1Ch
-extern const FieldTableEntry kBackgroundControlPage[];          // 1Ch/01h
-extern const FieldTableEntry kLogicalBlockProvisioningPage[];   // 1Ch/02h
+extern const FieldTableEntry kDisconnectReconnectPage[];      // 02h
+extern const FieldTableEntry kPeripheralDevicePage[];         // 09h
+extern const FieldTableEntry kControlPage[];                  // 0Ah
+extern const FieldTableEntry kControlExtensionPage[];         // 0Ah/01h
+extern const FieldTableEntry kControlDataProtectionPage[];    // 0Ah/F0h
+extern const FieldTableEntry kPowerConditionPage[];           // 1Ah
+extern const FieldTableEntry kInformationalExceptionsPage[];  // 1Ch
+extern const FieldTableEntry kBackgroundControlPage[];        // 1Ch/01h
+extern const FieldTableEntry kLogicalBlockProvisioningPage[]; // 1Ch/02h
 
 void DecodeDisconnectReconnectBody(ModePageDecode& page);  // 02h: vendor unique bytes
 void DecodePeripheralDeviceBody(ModePageDecode& page);     // 09h: vendor specific bytes

@@ -109,7 +109,8 @@ constexpr ModePageRow kModePageRegistry[] = {
     {0x1D, 0x00, kTape, "Medium Configuration Page", kCommandDecoder, nullptr, nullptr},
     {0x1E, 0x00, kChanger, "Transport Geometry Parameters Page", kCommandDecoder, nullptr, nullptr},
     {0x1F, 0x00, kChanger, "Extended Device Capabilities Page", kCommandDecoder, nullptr, nullptr},
-    {0x2A, 0x00, kMultimedia, "CD/DVD Capabilities & Mechanical Status Page", kCommandDecoder, nullptr, nullptr},
+    {0x2A, 0x00, kMultimedia, "CD/DVD Capabilities & Mechanical Status Page", kCommandDecoder, nullptr,
+     nullptr},
     {0x2C, 0x00, kMultimedia, "MRW Mode Page (Legacy)", kCommandDecoder, nullptr, nullptr},
     {0x3F, 0x00, kAllDeviceTypes, "Return All Pages", kCommandDecoder, nullptr, nullptr},
     {0x3F, 0xFF, kAllDeviceTypes, "Return All Pages and Subpages", kCommandDecoder, nullptr, nullptr},
@@ -122,7 +123,8 @@ constexpr bool RowsAreSound() {
         // A name belongs to one page and subpage; a row that decodes nothing must route or name.
         if (row.subpage == kAnySubpage && row.name != nullptr)
             return false;
-        if (row.name == nullptr && row.decoder == kCommandDecoder && row.layout == nullptr && row.body == nullptr)
+        if (row.name == nullptr && row.decoder == kCommandDecoder && row.layout == nullptr &&
+            row.body == nullptr)
             return false;
         if (row.decoder < kCommandDecoder || row.decoder > IndexTypeAll)
             return false;

@@ -20,14 +20,14 @@ struct ModePageDecode {
 
     CLSDatabase view;
     CLSFieldWndArray& fields;
-    int32_t offset;        // first byte of the page header
-    int32_t highlight;     // Shade1 or Shade2
-    bool subpageFormat;    // SPF: four-byte sub_page header
-    uint8_t page;          // PAGE CODE
-    uint8_t subpage;       // SUBPAGE CODE; 0 in the page_0 format
-    bool hasLength;        // the page length bytes are inside the data
-    int32_t length;        // PAGE LENGTH: bytes after the length field
-    int32_t headerLength;  // 2 (page_0) or 4 (sub_page)
+    int32_t offset;       // first byte of the page header
+    int32_t highlight;    // Shade1 or Shade2
+    bool subpageFormat;   // SPF: four-byte sub_page header
+    uint8_t page;         // PAGE CODE
+    uint8_t subpage;      // SUBPAGE CODE; 0 in the page_0 format
+    bool hasLength;       // the page length bytes are inside the data
+    int32_t length;       // PAGE LENGTH: bytes after the length field
+    int32_t headerLength; // 2 (page_0) or 4 (sub_page)
 
     bool Holds(int64_t index) const { return view.Holds(1, index); }
     uint8_t Byte(int64_t index) const { return view.ByteAt(1, index); }

@@ -1,8 +1,8 @@
 // Mode pages of every device type: Disconnect-Reconnect, Peripheral Device, Control and its
 // subpages, Power Condition, Informational Exceptions Control and its block-device subpages, and
 // the protocol-specific logical unit and port pages of parallel SCSI, Fibre Channel and SAS.
-#include "common/ModeParameters.h"
 #include "common/ModePageLayouts.h"
+#include "common/ModeParameters.h"
 #include "common/SasPhyLayouts.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
@@ -49,11 +49,7 @@ constexpr ValueName kMrieNames[] = {
 };
 
 constexpr ValueName kRrTovUnitNames[] = {
-    {0, "No timer specified"},
-    {1, "0.001 seconds"},
-    {3, "0.1 seconds"},
-    {5, "10 seconds"},
-    kValueNameEnd,
+    {0, "No timer specified"}, {1, "0.001 seconds"}, {3, "0.1 seconds"}, {5, "10 seconds"}, kValueNameEnd,
 };
 
 constexpr ValueName kTransferWidthNames[] = {
@@ -389,11 +385,15 @@ constexpr PortSubpage kPortSubpages[] = {
     {kParallelScsi, 0x01, "01h (Margin Control Subpage)", kMarginControl, 6, nullptr},
     {kParallelScsi, 0x02, "02h (Saved Training Configuration Subpage)", kSavedTrainingConfiguration, 6,
      DecodeSavedTraining},
-    {kParallelScsi, 0x03, "03h (Negotiated Settings Subpage)", kNegotiatedSettings, 6, DecodeNegotiatedSettings},
-    {kParallelScsi, 0x04, "04h (Report Transfer Capabilities Subpage)", kReportTransferCapabilities, 6, nullptr},
-    {kSas, 0x01, "01h (Phy Control And Discover Subpage)", kPhyControlAndDiscover, 0, DecodePhyModeDescriptors},
+    {kParallelScsi, 0x03, "03h (Negotiated Settings Subpage)", kNegotiatedSettings, 6,
+     DecodeNegotiatedSettings},
+    {kParallelScsi, 0x04, "04h (Report Transfer Capabilities Subpage)", kReportTransferCapabilities, 6,
+     nullptr},
+    {kSas, 0x01, "01h (Phy Control And Discover Subpage)", kPhyControlAndDiscover, 0,
+     DecodePhyModeDescriptors},
     {kSas, 0x02, "02h (Shared Port Control Subpage)", kSharedPortControl, 0, nullptr},
-    {kSas, 0x03, "03h (Enhanced Phy Control mode page)", kEnhancedPhyControl, 0, DecodeEnhancedPhyDescriptors},
+    {kSas, 0x03, "03h (Enhanced Phy Control mode page)", kEnhancedPhyControl, 0,
+     DecodeEnhancedPhyDescriptors},
 };
 
 void DecodeShortPortPage(ModePageDecode& page) {
@@ -587,16 +587,16 @@ void DecodeDisconnectReconnectBody(ModePageDecode& page) {
     const int32_t last = page.offset + page.length + 1;
     if (page.length <= 14 || !page.Holds(last))
         return;
-    CLSFieldWnd* field = AddField(page.fields, page.view, 1, "Vendor Unique", Hex, page.offset + 16, 7, last, 0,
-                                  page.highlight);
+    CLSFieldWnd* field = AddField(page.fields, page.view, 1, "Vendor Unique", Hex, page.offset + 16, 7, last,
+                                  0, page.highlight);
     field->m_strValue = "Please refer to the device specification";
 }
 
 void DecodePeripheralDeviceBody(ModePageDecode& page) {
     if (!page.Holds(page.offset + 1) || page.length <= 6)
         return;
-    AddRepeatedFields(page.fields, page.view, page.offset + 8, page.offset + page.length + 1, "Vendor Specific",
-                      16, page.highlight);
+    AddRepeatedFields(page.fields, page.view, page.offset + 8, page.offset + page.length + 1,
+                      "Vendor Specific", 16, page.highlight);
 }
 
 void DecodeBackgroundControlBody(ModePageDecode& page) {

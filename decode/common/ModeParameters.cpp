@@ -22,10 +22,7 @@ constexpr uint8_t kModeSense10 = 0x5A;
 constexpr uint32_t kStatusBufferOverflow = 0x80000005u;
 
 constexpr ValueName kPageControlNames[] = {
-    {0, "Current Values"},
-    {1, "Changeable Values"},
-    {2, "Default Values"},
-    {3, "Saved Values"},
+    {0, "Current Values"}, {1, "Changeable Values"}, {2, "Default Values"}, {3, "Saved Values"},
     kValueNameEnd,
 };
 
@@ -180,7 +177,8 @@ constexpr const char* kNoModePages =
     "ERROR:  Firmware bug detected.  The request to retrieve all mode pages completed without error.\n"
     "However, the device is returning no mode pages and/or no block descriptors.";
 constexpr const char* kZeroField = "ERROR:  Firmware bug detected.  The \"%s\" field should not be zero.";
-constexpr const char* kNotAscending = "ERROR:  Firmware bug detected.  The values should be in ascending order.";
+constexpr const char* kNotAscending =
+    "ERROR:  Firmware bug detected.  The values should be in ascending order.";
 
 bool IsDiskHeaderType(int32_t deviceType) {
     return deviceType == 0x00 || deviceType == 0x04 || deviceType == 0x07 || deviceType == 0x0E;
@@ -191,7 +189,7 @@ struct ModeHeader {
     uint8_t operationCode = 0;
     bool isModeCommand = false;
     bool tenByte = false;
-    bool sense = false;   // MODE SENSE rather than MODE SELECT
+    bool sense = false;       // MODE SENSE rather than MODE SELECT
     int32_t headerLength = 0; // H
     int32_t dataLength = 0;   // N
     bool hasModeDataLength = false;
@@ -206,8 +204,9 @@ struct ModeHeader {
 ModeHeader ReadModeHeader(const CLSDatabase& context) {
     ModeHeader h;
     h.operationCode = context.ByteAt(0, 0);
-    h.isModeCommand = context.Holds(0, 0) && (h.operationCode == kModeSelect6 || h.operationCode == kModeSense6 ||
-                                              h.operationCode == kModeSelect10 || h.operationCode == kModeSense10);
+    h.isModeCommand =
+        context.Holds(0, 0) && (h.operationCode == kModeSelect6 || h.operationCode == kModeSense6 ||
+                                h.operationCode == kModeSelect10 || h.operationCode == kModeSense10);
     h.tenByte = h.operationCode == kModeSelect10 || h.operationCode == kModeSense10;
     h.sense = h.operationCode == kModeSense6 || h.operationCode == kModeSense10;
     h.headerLength = h.tenByte ? 8 : 4;
@@ -221,7 +220,8 @@ ModeHeader ReadModeHeader(const CLSDatabase& context) {
     h.longLba = h.tenByte && (context.ByteAt(1, 4) & 0x01) != 0;
     if (h.hasDescriptorLength) {
         const uint32_t unit = h.longLba ? 16 : 8;
-        if ((h.hasModeDataLength && h.total >= h.headerLength && h.descriptorLength > h.total - h.headerLength) ||
+        if ((h.hasModeDataLength && h.total >= h.headerLength &&
+             h.descriptorLength > h.total - h.headerLength) ||
             h.descriptorLength % unit != 0)
             h.descriptorLengthValid = false;
     }
@@ -296,7 +296,8 @@ void SetCapacityText(const CLSDatabase& context, CLSFieldWnd& field, int32_t des
     if (gigabytes >= 1.0)
         field.m_strValue = StringPrintf("%08Xh (%s) - %.2f Gbytes", blocks, count.c_str(), gigabytes);
     else
-        field.m_strValue = StringPrintf("%08Xh (%s) - %.1f Mbytes", blocks, count.c_str(), bytes / (1024.0 * 1024.0));
+        field.m_strValue =
+            StringPrintf("%08Xh (%s) - %.1f Mbytes", blocks, count.c_str(), bytes / (1024.0 * 1024.0));
 }
 
 void DecodeBlockDescriptors(const CLSDatabase& context, CLSFieldWndArray& fields, const ModeHeader& h) {
@@ -333,7 +334,8 @@ std::string Plural(uint32_t count, const char* unit) {
 }
 
 // "%04Xh (big small)" with either part left out when it is zero.
-void SetDurationText(CLSFieldWnd& field, uint32_t value, uint32_t perBig, const char* big, const char* small) {
+void SetDurationText(CLSFieldWnd& field, uint32_t value, uint32_t perBig, const char* big,
+                     const char* small) {
     if (value == 0)
         return;
     std::string text;
@@ -429,7 +431,8 @@ void DecodeModeParameterHeader(const CLSDatabase& context, CLSFieldWndArray& fie
         DecodeBlockDescriptors(context, fields, h);
 }
 
-void WalkModePages(const CLSDatabase& context, CLSFieldWndArray& fields, const ModePageDecoderFor& decoderFor) {
+void WalkModePages(const CLSDatabase& context, CLSFieldWndArray& fields,
+                   const ModePageDecoderFor& decoderFor) {
     const ModeHeader h = ReadModeHeader(context);
     const int64_t n = h.dataLength;
     if (!h.isModeCommand || n <= h.headerLength)
@@ -485,8 +488,8 @@ void WalkModePages(const CLSDatabase& context, CLSFieldWndArray& fields, const M
     }
 }
 
-void DecodeModePageHeader(const CLSDatabase& context, CLSFieldWndArray& fields, int isData, int32_t pageOffset,
-                          int32_t highlight) {
+void DecodeModePageHeader(const CLSDatabase& context, CLSFieldWndArray& fields, int isData,
+                          int32_t pageOffset, int32_t highlight) {
     if (isData != 1 || pageOffset == 0)
         return;
     const ModePageDecode page(context, fields, pageOffset, highlight);
@@ -497,7 +500,8 @@ void DecodeModePageHeader(const CLSDatabase& context, CLSFieldWndArray& fields, 
     }
     SetModePageNameText(context, FindField(fields, pageOffset, 5), page.page, page.page, 0);
     if (page.subpageFormat && page.subpage != 0)
-        SetModePageNameText(context, FindField(fields, pageOffset + 1, 7), page.subpage, page.page, page.subpage);
+        SetModePageNameText(context, FindField(fields, pageOffset + 1, 7), page.subpage, page.page,
+                            page.subpage);
 }
 
 void SetHoursText(CLSFieldWnd& field, uint32_t value) {
@@ -510,7 +514,8 @@ void SetMillisecondsText(CLSFieldWnd& field, uint32_t value) {
 
 // The mode pages of every device type. A page decodes only when it has a length and it is not
 // zero; the registry row of its page and subpage (for this device type) gives its layout.
-void CLSPluginTypeAll::DecodeModePage(CLSFieldWndArray& fields, int isData, int32_t pageOffset, int32_t highlight) {
+void CLSPluginTypeAll::DecodeModePage(CLSFieldWndArray& fields, int isData, int32_t pageOffset,
+                                      int32_t highlight) {
     DecodeModePageHeader(*this, fields, isData, pageOffset, highlight);
     if (isData != 1 || pageOffset == 0 || !Holds(1, pageOffset))
         return;

@@ -32,12 +32,13 @@ using ModePageDecoderFor = std::function<CLSDatabase&(int32_t decoderIndex)>;
 // MODE SELECT up to the end that the command gives (mode data length, or the parameter list
 // length), handing each page to the decoder the registry routes it to, with alternating shades.
 // Flags pages out of ascending order; ends at a second page of length zero.
-void WalkModePages(const CLSDatabase& context, CLSFieldWndArray& fields, const ModePageDecoderFor& decoderFor);
+void WalkModePages(const CLSDatabase& context, CLSFieldWndArray& fields,
+                   const ModePageDecoderFor& decoderFor);
 
 // The page_0 or sub_page header of the page at pageOffset, its names and its zero-length check.
 // Does nothing for the CDB or for offset 0 (where the parameter header is).
-void DecodeModePageHeader(const CLSDatabase& context, CLSFieldWndArray& fields, int isData, int32_t pageOffset,
-                          int32_t highlight);
+void DecodeModePageHeader(const CLSDatabase& context, CLSFieldWndArray& fields, int isData,
+                          int32_t pageOffset, int32_t highlight);
 
 // Non-zero values only: "%04Xh (2 Days 1 Hour)" for hours, "%04Xh (1 Second 500 Milliseconds)"
 // for milliseconds.

@@ -1,7 +1,6 @@
 #include "tables/PageNames.h"
 
 #include "common/ModePages.h"
-
 #include "disklens/Format.h"
 
 #include <cctype>

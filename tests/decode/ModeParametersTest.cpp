@@ -1,7 +1,8 @@
 // MODE SENSE and MODE SELECT through the dispatcher: the parameter header and its length checks,
 // block descriptors, the mode page walk and the common mode pages.
-#include "common/ModePages.h"
 #include "common/ModeParameters.h"
+
+#include "common/ModePages.h"
 #include "decode/LogPageFixture.h"
 #include "disklens/Plugins.h"
 #include "support/ModeSenseSamples.h"
@@ -62,7 +63,8 @@ Device Tape() {
     return Device{"IBM", "ULT3580-TD4", 1, BusSas};
 }
 
-const CLSFieldWnd* FieldAtNamed(const CLSFieldWndArray& fields, int32_t byte, int32_t bit, const std::string& name) {
+const CLSFieldWnd* FieldAtNamed(const CLSFieldWndArray& fields, int32_t byte, int32_t bit,
+                                const std::string& name) {
     for (const auto& field : fields) {
         if (field.m_nStartByte == byte && field.m_nStartBit == bit && field.m_strName == name)
             return &field;
@@ -98,11 +100,11 @@ TEST(ModeSense, ModeDataLengthImpossibleValues) {
         {"6-byte, an empty page after the header", kSense6AllPages, HexBytes("05 00 00 00 00 00"), false},
         {"6-byte, shorter than its header", kSense6AllPages, HexBytes("02 00 00"), true},
         {"10-byte, header only", kSense10AllPages, HexBytes("00 06 00 00 00 00 00 00"), false},
-        {"10-byte, one byte after the header", kSense10AllPages, HexBytes("00 07 00 00 00 00 00 00 00"), true},
-        {"Flexible Disk page that cannot fit", HexBytes("1A 00 05 00 FF 00"), Sense6Data("00 00 00", Page0(0x05, "00 00")),
+        {"10-byte, one byte after the header", kSense10AllPages, HexBytes("00 07 00 00 00 00 00 00 00"),
          true},
-        {"MODE SELECT: the field is reserved", HexBytes("15 10 00 00 0C 00"), HexBytes("00 00 00 00") ,
-         false},
+        {"Flexible Disk page that cannot fit", HexBytes("1A 00 05 00 FF 00"),
+         Sense6Data("00 00 00", Page0(0x05, "00 00")), true},
+        {"MODE SELECT: the field is reserved", HexBytes("15 10 00 00 0C 00"), HexBytes("00 00 00 00"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,12 +125,14 @@ TEST(ModeSense, BlockDescriptorLengthMustFitAndBeWhole) {
     const std::string descriptor = "000F4240 00 000200 ";
     const Case cases[] = {
         // Mode data length 0Bh leaves 8 bytes after the header, not 16.
-        {"16 bytes announced, 8 present", kSense6AllPages, HexBytes("0B 00 00 10" + descriptor), 3, true, false},
+        {"16 bytes announced, 8 present", kSense6AllPages, HexBytes("0B 00 00 10" + descriptor), 3, true,
+         false},
         {"one descriptor", kSense6AllPages, Sense6Data("00 00 08", descriptor), 3, false, true},
         {"not a multiple of 8", kSense6AllPages, Sense6Data("00 00 07", descriptor), 3, true, false},
         {"LongLBA: 16-byte descriptors", kSense10AllPages,
          Sense10Data("00 00 01 00 00 10", "0000000000000000 00000000 00000200"), 6, false, false},
-        {"LongLBA with 8 bytes", kSense10AllPages, Sense10Data("00 00 01 00 00 08", descriptor), 6, true, false},
+        {"LongLBA with 8 bytes", kSense10AllPages, Sense10Data("00 00 01 00 00 08", descriptor), 6, true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +173,8 @@ TEST(ModeSense, DescriptorsAgainstDbdCarryTheError) {
         int flagged = 0;
         for (const auto& field : d.dataFields) {
             if (field.m_nStartByte >= 4) {
-                EXPECT_THAT(field.m_strMessage, HasSubstr("ignoring the request and returning block descriptors"));
+                EXPECT_THAT(field.m_strMessage,
+                            HasSubstr("ignoring the request and returning block descriptors"));
                 ++flagged;
             } else {
                 EXPECT_EQ(field.m_strMessage, "");
@@ -177,7 +182,8 @@ TEST(ModeSense, DescriptorsAgainstDbdCarryTheError) {
         }
         EXPECT_EQ(flagged, device.deviceType == 1 ? 4 : 3);
     }
-    const Decoded without = DecodeWithMaster(Tape(), kSense6AllPages, Sense6Data("00 00 08", "46 000000 00 000000"));
+    const Decoded without =
+        DecodeWithMaster(Tape(), kSense6AllPages, Sense6Data("00 00 08", "46 000000 00 000000"));
     EXPECT_THAT(Findings(without.dataFields), IsEmpty());
 }
 
@@ -231,15 +237,17 @@ TEST(ModeSense, PagesOutOfOrder) {
 }
 
 TEST(ModeSense, SecondEmptyPageEndsTheWalk) {
-    const Decoded d = DecodeWithMaster(Disk(), kSense6AllPages,
-                                       Sense6Data("00 00 00", Page0(0x0A) + Page0(0x1A) + Page0(0x1C, "00 00")));
-    EXPECT_EQ(MessageAt(d.dataFields, 5), "ERROR:  Firmware bug detected.  The \"Page Length\" field should not be zero.");
+    const Decoded d = DecodeWithMaster(
+        Disk(), kSense6AllPages, Sense6Data("00 00 00", Page0(0x0A) + Page0(0x1A) + Page0(0x1C, "00 00")));
+    EXPECT_EQ(MessageAt(d.dataFields, 5),
+              "ERROR:  Firmware bug detected.  The \"Page Length\" field should not be zero.");
     EXPECT_EQ(FieldAt(d.dataFields, 6, 5), nullptr);
     EXPECT_EQ(FieldAt(d.dataFields, 8, 5), nullptr);
 }
 
 TEST(ModeSense, PagesAlternateShades) {
-    const Decoded d = DecodeWithMaster(Disk(), HexBytes(kSasDiskModeSenseCdb), HexBytes(kSasDiskModeSenseData));
+    const Decoded d =
+        DecodeWithMaster(Disk(), HexBytes(kSasDiskModeSenseCdb), HexBytes(kSasDiskModeSenseData));
     ASSERT_THAT(Findings(d.dataFields), IsEmpty());
     EXPECT_EQ(FieldAt(d.dataFields, 0)->m_nHighlight, None);
     EXPECT_EQ(FieldAt(d.dataFields, 8)->m_nHighlight, Shade2);
@@ -255,7 +263,8 @@ TEST(ModeSense, PagesAlternateShades) {
 }
 
 TEST(ModeSense, CommonPagesDecodeTheirFields) {
-    const Decoded d = DecodeWithMaster(Disk(), HexBytes(kSasDiskModeSenseCdb), HexBytes(kSasDiskModeSenseData));
+    const Decoded d =
+        DecodeWithMaster(Disk(), HexBytes(kSasDiskModeSenseCdb), HexBytes(kSasDiskModeSenseData));
     EXPECT_EQ(d.id & 0xFFFF, static_cast<uint32_t>(IndexTypeAll));
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Mode Data Length", "013Eh (318)"},
@@ -321,7 +330,8 @@ TEST(ModeSense, RealisticAnswersDecodeClean) {
 TEST(ModeSense, PageLengthBoundsItsLayout) {
     // A Control page that claims 4 bytes: its layout stops there and the next page starts there.
     const Decoded d = DecodeWithMaster(
-        Disk(), kSense6AllPages, Sense6Data("00 00 00", Page0(0x0A, "06 10 00 40") + Page0(0x1C, "10 03 00000000 00000001")));
+        Disk(), kSense6AllPages,
+        Sense6Data("00 00 00", Page0(0x0A, "06 10 00 40") + Page0(0x1C, "10 03 00000000 00000001")));
     EXPECT_EQ(FieldNamed(d.dataFields, "Busy Timeout Period"), nullptr);
     EXPECT_NE(FieldNamed(d.dataFields, "ATO"), nullptr);
     EXPECT_EQ(ValueNamed(d.dataFields, "MRIE"), "03h (Conditionally generate recovered error)");
@@ -340,8 +350,9 @@ TEST(ModeSelect, DataEndsAtTheParameterListLength) {
     EXPECT_EQ(ValueNamed(d.cdbFields, "Page Format (PF)"), "1b");
     EXPECT_EQ(ValueNamed(d.cdbFields, "Parameter List Length"), "0014h (20)");
 
-    const Decoded six = DecodeWithMaster(Disk(), HexBytes("15 11 00 00 10 00"),
-                                         HexBytes("00 00 00 00 " + Page0(0x0A, "06 10 00 40 00 00 FF FF 0E 6C")));
+    const Decoded six =
+        DecodeWithMaster(Disk(), HexBytes("15 11 00 00 10 00"),
+                         HexBytes("00 00 00 00 " + Page0(0x0A, "06 10 00 40 00 00 FF FF 0E 6C")));
     EXPECT_EQ(six.dataLength, 16);
     EXPECT_EQ(ValueNamed(six.cdbFields, "Save Pages (SP)"), "1b");
     EXPECT_EQ(ValueNamed(six.dataFields, "D_SENSE"), "1b");
@@ -369,7 +380,8 @@ TEST(ModeSense, AllPagesAnswerWithoutData) {
         const Decoded d = DecodeWithMaster(Disk(), c.cdb, {}, c.sense, c.systemError);
         const std::string message = MessageAt(d.cdbFields, 2, 5);
         if (c.error)
-            EXPECT_THAT(message, HasSubstr("The request to retrieve all mode pages completed without error."));
+            EXPECT_THAT(message,
+                        HasSubstr("The request to retrieve all mode pages completed without error."));
         else
             EXPECT_EQ(message, "");
     }
@@ -393,8 +405,8 @@ TEST(ModeSense, CdbNamesThePage) {
         const Decoded d = DecodeWithMaster(c.device, HexBytes(c.cdb));
         EXPECT_EQ(ValueNamed(d.cdbFields, "Page Code"), c.pageCode);
         EXPECT_EQ(ValueNamed(d.cdbFields, "Sub-Page Code"), c.subpageCode);
-        EXPECT_EQ(ValueNamed(d.cdbFields, "Page Control (PC)"), HexBytes(c.cdb)[2] & 0x40 ? "01h (Changeable Values)"
-                                                                                         : "00h (Current Values)");
+        EXPECT_EQ(ValueNamed(d.cdbFields, "Page Control (PC)"),
+                  HexBytes(c.cdb)[2] & 0x40 ? "01h (Changeable Values)" : "00h (Current Values)");
     }
 }
 
@@ -405,10 +417,10 @@ TEST(ModePageRegistry, RoutesPagesToTheirDecoders) {
         int32_t decoder;
     };
     const Case cases[] = {
-        {0x00, 0x0A, IndexTypeAll},    {0x05, 0x0A, IndexTypeAll},   {0x00, 0x18, IndexTypeAll},
-        {0x05, 0x18, IndexType5},      {0x01, 0x1E, IndexType8},     {0x08, 0x1E, kCommandDecoder},
-        {0x05, 0x01, IndexType0},      {0x0C, 0x08, IndexType0},     {0x00, 0x08, kCommandDecoder},
-        {0x01, 0x01, kCommandDecoder}, {0x03, 0x19, IndexTypeAll},   {0x00, 0x3F, kCommandDecoder},
+        {0x00, 0x0A, IndexTypeAll},    {0x05, 0x0A, IndexTypeAll}, {0x00, 0x18, IndexTypeAll},
+        {0x05, 0x18, IndexType5},      {0x01, 0x1E, IndexType8},   {0x08, 0x1E, kCommandDecoder},
+        {0x05, 0x01, IndexType0},      {0x0C, 0x08, IndexType0},   {0x00, 0x08, kCommandDecoder},
+        {0x01, 0x01, kCommandDecoder}, {0x03, 0x19, IndexTypeAll}, {0x00, 0x3F, kCommandDecoder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.deviceType) + "/" + std::to_string(c.page));
@@ -433,7 +445,8 @@ TEST(ModePages, ProtocolIdentifierAtOffset3) {
         bool error;
     };
     const Case cases[] = {
-        {"SAS port page with the identifier in byte 3", BusSas, "00 06 07 D0 00 00 00 00 00 00 00 00 00 00", true},
+        {"SAS port page with the identifier in byte 3", BusSas, "00 06 07 D0 00 00 00 00 00 00 00 00 00 00",
+         true},
         {"Fibre Channel port with DTIPE set", BusFibre, "00 02 00 00 00 00 00 00", false},
         {"sound SAS port page", BusSas, "06 00 07 D0 00 00 00 00 00 00 00 00 00 00", false},
     };
@@ -441,9 +454,11 @@ TEST(ModePages, ProtocolIdentifierAtOffset3) {
         SCOPED_TRACE(c.name);
         Device device = Disk();
         device.busType = c.busType;
-        const Decoded d = DecodeWithMaster(device, kSense6AllPages, Sense6Data("00 00 00", Page0(0x19, c.page)));
+        const Decoded d =
+            DecodeWithMaster(device, kSense6AllPages, Sense6Data("00 00 00", Page0(0x19, c.page)));
         const std::string message = MessageAt(d.dataFields, 6, 3);
-        EXPECT_EQ(message.find("offset 3 for the Protocol Identifier") != std::string::npos, c.error) << message;
+        EXPECT_EQ(message.find("offset 3 for the Protocol Identifier") != std::string::npos, c.error)
+            << message;
     }
 }
 
@@ -453,8 +468,8 @@ TEST(ModePages, ParallelScsiTransferPeriodSpeeds) {
         const char* text;
     };
     const Case cases[] = {
-        {0x05, "05h"}, {0x06, "06h (Fast-640)"}, {0x09, "09h (Fast-80)"}, {0x0A, "0Ah (Fast-40)"},
-        {0x0B, "0Bh (Fast-40)"}, {0x0C, "0Ch (Fast-20)"}, {0x19, "19h (Fast-10)"}, {0x32, "32h (Fast-5)"},
+        {0x05, "05h"},           {0x06, "06h (Fast-640)"}, {0x09, "09h (Fast-80)"}, {0x0A, "0Ah (Fast-40)"},
+        {0x0B, "0Bh (Fast-40)"}, {0x0C, "0Ch (Fast-20)"},  {0x19, "19h (Fast-10)"}, {0x32, "32h (Fast-5)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -468,16 +483,18 @@ TEST(ModePages, ParallelScsiTransferPeriodSpeeds) {
 }
 
 TEST(ModePages, BackgroundControlTimes) {
-    const Decoded d = DecodeWithMaster(Disk(), kSense10AllPages,
-                                       Sense10Data("00 00 00 00 00 00", SubPage(0x1C, 0x01, "01 00 0018 0031 05DC 0000 0000")));
+    const Decoded d = DecodeWithMaster(
+        Disk(), kSense10AllPages,
+        Sense10Data("00 00 00 00 00 00", SubPage(0x1C, 0x01, "01 00 0018 0031 05DC 0000 0000")));
     EXPECT_EQ(ValueNamed(d.dataFields, "Background Medium Scan Interval Time"), "0018h (1 Day)");
     EXPECT_EQ(ValueNamed(d.dataFields, "Background Pre-Scan Time Limit"), "0031h (2 Days 1 Hour)");
     EXPECT_EQ(ValueNamed(d.dataFields, "Minimum Idle Time Before Background Scan"),
               "05DCh (1 Second 500 Milliseconds)");
     EXPECT_EQ(ValueNamed(d.dataFields, "Maximum Time to Suspend Background Scan"), "0000h");
     // Not a direct-access device: header only.
-    const Decoded tape = DecodeWithMaster(Tape(), kSense10AllPages,
-                                          Sense10Data("00 00 00 00 00 00", SubPage(0x1C, 0x01, "01 00 0018 0031 05DC 0000 0000")));
+    const Decoded tape = DecodeWithMaster(
+        Tape(), kSense10AllPages,
+        Sense10Data("00 00 00 00 00 00", SubPage(0x1C, 0x01, "01 00 0018 0031 05DC 0000 0000")));
     EXPECT_EQ(FieldNamed(tape.dataFields, "EN_BMS"), nullptr);
     EXPECT_NE(FieldNamed(tape.dataFields, "Page Length"), nullptr);
 }
@@ -496,9 +513,10 @@ TEST(ModePages, DurationTexts) {
 }
 
 TEST(ModePages, ProvisioningThresholds) {
-    const Decoded d = DecodeWithMaster(
-        Disk(), kSense10AllPages,
-        Sense10Data("00 00 00 00 00 00", SubPage(0x1C, 0x02, "01 00000000000000000000 00 " "89 01 0000 00001000")));
+    const Decoded d = DecodeWithMaster(Disk(), kSense10AllPages,
+                                       Sense10Data("00 00 00 00 00 00", SubPage(0x1C, 0x02,
+                                                                                "01 00000000000000000000 00 "
+                                                                                "89 01 0000 00001000")));
     EXPECT_EQ(ValueNamed(d.dataFields, "SITUA"), "1b");
     EXPECT_EQ(ValueNamed(d.dataFields, "Enabled"), "1b");
     EXPECT_EQ(ValueNamed(d.dataFields, "Threshold Type"), "1h");

@@ -36,8 +36,8 @@ inline constexpr const char* kSasDiskModeSenseData =
     // 19h/02h Shared Port Control
     "59 02 00 0C 00 06 00 00 00 00 00 00 00 00 00 00 "
     // 1Ah Power Condition: Idle_A timer 2 s (not enabled)
-    "1A 26 00 00 00 00 00 14 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-    "00 00 00 00 00 "
+    "1A 26 00 00 00 00 00 14 00 00 00 00 00 00 00 00 00 00 00 00 "
+    "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
     // 1Ch Informational Exceptions Control: EWasc, MRIE 3, report count 1
     "1C 0A 10 03 00 00 00 00 00 00 00 01 "
     // 1Ch/01h Background Control: EN_BMS, scan every 168 hours, 500 ms idle, 200 ms to suspend
@@ -47,12 +47,13 @@ inline constexpr const char* kSasDiskModeSenseData =
 // libata's short block descriptor, its Read/Write Error Recovery, Caching (write cache enabled),
 // Control (GLTSD, extended self-test 30 s) and Informational Exceptions Control (DExcpt) pages.
 inline constexpr const char* kSataDiskModeSenseCdb = "1A 00 3F 00 FF 00";
-inline constexpr const char* kSataDiskModeSenseData = "43 00 10 08 "
-                                                      "0E 8E 0D B0 00 00 02 00 "
-                                                      "01 0A 80 00 00 00 00 00 00 00 00 00 "
-                                                      "08 12 04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-                                                      "0A 0A 02 00 00 00 00 00 FF FF 00 1E "
-                                                      "1C 0A 08 06 00 00 00 00 00 00 00 00";
+inline constexpr const char* kSataDiskModeSenseData =
+    "43 00 10 08 "
+    "0E 8E 0D B0 00 00 02 00 "
+    "01 0A 80 00 00 00 00 00 00 00 00 00 "
+    "08 12 04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+    "0A 0A 02 00 00 00 00 00 FF FF 00 1E "
+    "1C 0A 08 06 00 00 00 00 00 00 00 00";
 
 // An IBM LTO-4 drive ("IBM ULT3580-TD4", peripheral device type 1) with an Ultrium 4 cartridge
 // loaded answering MODE SENSE (6) of its Device Configuration page: buffered mode 1, one block
