@@ -199,8 +199,9 @@ TEST(CliDecode, ModePagesOnlyThroughTheFullEngine) {
         }
         if (f["name"] == "Page Code")
             pageShades.push_back(f["highlight"]);
-        if (f["startByte"] < 8)
+        if (f["startByte"] < 8) {
             EXPECT_EQ(f["highlight"], 0);
+        }
     }
     ASSERT_EQ(pageShades.size(), 12u);
     for (size_t i = 0; i < pageShades.size(); ++i)
