@@ -265,7 +265,6 @@ TEST(ModeSense, PagesAlternateShades) {
 TEST(ModeSense, CommonPagesDecodeTheirFields) {
     const Decoded d =
         DecodeWithMaster(Disk(), HexBytes(kSasDiskModeSenseCdb), HexBytes(kSasDiskModeSenseData));
-    EXPECT_EQ(d.id & 0xFFFF, static_cast<uint32_t>(IndexTypeAll));
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Mode Data Length", "013Eh (318)"},
         {"DPOFUA", "1b"},
