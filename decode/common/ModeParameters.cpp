@@ -1,6 +1,7 @@
 #include "common/ModeParameters.h"
 
 #include "common/ModePages.h"
+#include "common/VpdPages.h"
 #include "disklens/FieldOps.h"
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
@@ -483,7 +484,7 @@ void WalkModePages(const CLSDatabase& context, CLSFieldWndArray& fields,
                 AttachError(*field, kNotAscending);
         }
         previousPage = page;
-        shade = shade == Shade1 ? Shade2 : Shade1;
+        shade = NextShade(shade);
         p += size;
     }
 }
