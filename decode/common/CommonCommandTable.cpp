@@ -90,8 +90,13 @@ Lengths ReportLunsLengths(const CLSPluginBase& c) {
     return AllocationAndAnnounced(c, 4, 6, 4, 0, 4, 8);
 }
 
-// LOG SELECT: the parameter list length is all there is.
-Lengths LogSelectLengths(const CLSPluginBase& c) {
+// MODE SELECT and LOG SELECT: the parameter list length is all there is.
+Lengths ParameterListLength6(const CLSPluginBase& c) {
+    Lengths lengths;
+    lengths.hasNewLength = c.CdbValue(4, 1, lengths.newLength);
+    return lengths;
+}
+Lengths ParameterListLength10(const CLSPluginBase& c) {
     Lengths lengths;
     lengths.hasNewLength = c.CdbValue(7, 2, lengths.newLength);
     return lengths;
@@ -189,7 +194,7 @@ const OperationCodeEntry kCommonOperationCodes[] = {
     {0x01, kAny, NoData, "Rezero Unit", kAll, nullptr, nullptr, kCdbOnly},
     {0x03, kAny, DataIn, "Request Sense", kAll, nullptr, RequestSenseLengths, DecodeRequestSense},
     {0x12, kAny, DataIn, "Inquiry", kAll, InquiryPageName, InquiryCommandLengths, DecodeInquiryCommand},
-    {0x15, kAny, DataOut, "Mode Select (6)", kAll, nullptr, nullptr, DecodeModeCommand},
+    {0x15, kAny, DataOut, "Mode Select (6)", kAll, nullptr, ParameterListLength6, DecodeModeCommand},
     {0x16, kAny, DataOut, "Reserve (6)", kAll, nullptr, nullptr, kCdbOnly},
     {0x17, kAny, NoData, "Release (6)", kAll, nullptr, nullptr, kCdbOnly},
     {0x18, kAny, DataOut, "Copy", kAll, nullptr, nullptr, kCdbOnly},
@@ -202,9 +207,9 @@ const OperationCodeEntry kCommonOperationCodes[] = {
     {0x3B, kAny, DataOut, "Write Buffer", kAll, nullptr, nullptr, DecodeBufferCommand},
     {0x3C, kAny, DataIn, "Read Buffer", kAll, nullptr, nullptr, DecodeBufferCommand},
     {0x40, kAny, DataOut, "Change Definition", kAll, nullptr, nullptr, kCdbOnly},
-    {0x4C, kAny, DataOut, "Log Select", kAll, nullptr, LogSelectLengths, DecodeLogSelect},
+    {0x4C, kAny, DataOut, "Log Select", kAll, nullptr, ParameterListLength10, DecodeLogSelect},
     {0x4D, kAny, DataIn, "Log Sense", kAll, LogPageName, LogSenseLengths, DecodeLogSense},
-    {0x55, kAny, DataOut, "Mode Select (10)", kAll, nullptr, nullptr, DecodeModeCommand},
+    {0x55, kAny, DataOut, "Mode Select (10)", kAll, nullptr, ParameterListLength10, DecodeModeCommand},
     {0x56, kAny, DataOut, "Reserve (10)", kAll, nullptr, nullptr, kCdbOnly},
     {0x57, kAny, DataOut, "Release (10)", kAll, nullptr, nullptr, kCdbOnly},
     {0x5A, kAny, DataIn, "Mode Sense (10)", kAll, ModePageName, ModeSense10Lengths, DecodeModeCommand},

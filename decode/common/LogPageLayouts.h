@@ -22,6 +22,15 @@ void DecodeParameterValuePage(LogPageDecode& page);                      // 17h,
 void DecodeProtocolSpecificPortPage(LogPageDecode& page);                // 18h
 void DecodeInformationalExceptionsPage(LogPageDecode& page);             // 2Fh
 
+// SPC-5 pages and the pages in subpage format (SPF set).
+void DecodeSupportedSubpages(LogPageDecode& page);             // 00h/FFh and every xxh/FFh
+void DecodeGeneralStatisticsPage(LogPageDecode& page);         // 19h/00h-1Fh
+void DecodePowerConditionTransitionsPage(LogPageDecode& page); // 1Ah
+void DecodeSolidStateMediaPage(LogPageDecode& page);           // 11h, block devices
+// A page with SPF set, by page and subpage code; pages without a layout of their own get the
+// parameter headers and values that every log page has.
+void DecodeLogSubpage(LogPageDecode& page);
+
 // Block devices (SBC-3).
 void DecodeFormatStatusPage(LogPageDecode& page);      // 08h
 void DecodeBlockProvisioningPage(LogPageDecode& page); // 0Ch
@@ -45,8 +54,9 @@ void DecodeTandbergLogPage(LogPageDecode& page);                // Tandberg 30h-
 void DecodeHpUltriumLogPage(LogPageDecode& page);               // HP Ultrium 30h-3Fh
 
 // One row per log page (page, subpage range), in lookup order. The name lookup takes the first
-// row with a name that matches; the decoder is the first matching row's for subpage 00h (a page
-// in the subpage format is not walked), nameless rows give a decoder to pages that have no name.
+// row with a name that matches; the decoder of a page in the page format (SPF clear) is the first
+// matching row's for subpage 00h; nameless rows give a decoder to pages that have no name. Pages
+// in the subpage format go to DecodeLogSubpage.
 using LogPageFn = void (*)(LogPageDecode& page);
 struct LogPageRow {
     uint8_t firstPage;

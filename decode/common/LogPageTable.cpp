@@ -14,7 +14,7 @@ namespace DatabaseEngine {
 namespace {
 
 constexpr uint32_t kAll = kAllDeviceTypes;
-constexpr uint32_t kDirectAccess = DeviceTypes({0x00});
+constexpr uint32_t kBlock = DeviceTypes({0x00, 0x14}); // direct access, host managed zoned
 constexpr uint32_t kTape = DeviceTypes({0x01});
 constexpr uint32_t kChanger = DeviceTypes({0x08});
 constexpr uint32_t kTapeAndChanger = DeviceTypes({0x01, 0x08});
@@ -34,13 +34,19 @@ constexpr LogPageRow kLogPages[] = {
     {0x07, 0x07, 0x00, 0x00, kAll, FamilyNone, "Last n Error Events", DecodeLastErrorEventsPage},
     {0x0B, 0x0B, 0x00, 0x00, kAll, FamilyNone, "Last n Deferred Errors or Asynchronous Events",
      DecodeDeferredErrorsPage},
+    {0x0B, 0x0B, 0x01, 0x01, kAll, FamilyNone, "Last n Inquiry Data Changed", nullptr},
+    {0x0B, 0x0B, 0x02, 0x02, kAll, FamilyNone, "Last n Mode Page Data Changed", nullptr},
     {0x0D, 0x0D, 0x00, 0x00, kAll, FamilyNone, "Temperature", DecodeTemperaturePage},
+    {0x0D, 0x0D, 0x01, 0x01, kAll, FamilyNone, "Environmental Reporting", nullptr},
+    {0x0D, 0x0D, 0x02, 0x02, kAll, FamilyNone, "Environmental Limits", nullptr},
     {0x0E, 0x0E, 0x00, 0x00, kAll, FamilyNone, "Start-Stop Cycle Counter", DecodeStartStopCyclePage},
+    {0x0E, 0x0E, 0x01, 0x01, kAll, FamilyNone, "Utilization", nullptr},
     {0x0F, 0x0F, 0x00, 0x00, kAll, FamilyNone, "Application Client", DecodeApplicationClientPage},
     {0x10, 0x10, 0x00, 0x00, kAll, FamilyNone, "Self-Test Results", DecodeSelfTestResultsPage},
-    {0x19, 0x19, 0x00, 0x00, kAll, FamilyNone, "General Statistics and Performance", nullptr},
-    {0x1A, 0x1A, 0x00, 0x00, kAll, FamilyNone, "Power Condition Transitions", nullptr},
+    {0x19, 0x19, 0x00, 0x00, kAll, FamilyNone, "General Statistics and Performance", DecodeGeneralStatisticsPage},
+    {0x1A, 0x1A, 0x00, 0x00, kAll, FamilyNone, "Power Condition Transitions", DecodePowerConditionTransitionsPage},
     {0x19, 0x19, 0x20, 0x20, kAll, FamilyNone, "Cache Memory Statistics", nullptr},
+    {0x19, 0x19, 0x21, 0x21, kAll, FamilyNone, "Command Duration Limits Statistics", nullptr},
     {0x2F, 0x2F, 0x00, 0x00, kAll, FamilyNone, "Informational Exceptions", DecodeInformationalExceptionsPage},
 
     // Subpage ranges.
@@ -48,12 +54,12 @@ constexpr LogPageRow kLogPages[] = {
     {0x18, 0x18, 0x00, 0xFE, kAll, FamilyNone, "Protocol Specific Port", DecodeProtocolSpecificPortPage},
     {0x01, 0x3F, 0xFF, 0xFF, kAll, FamilyNone, "Supported Subpages", nullptr},
 
-    // SBC: direct-access block devices.
-    {0x08, 0x08, 0x00, 0x00, kDirectAccess, FamilyNone, "Format Status", DecodeFormatStatusPage},
-    {0x0C, 0x0C, 0x00, 0x00, kDirectAccess, FamilyNone, "Logical Block Provisioning", DecodeBlockProvisioningPage},
-    {0x11, 0x11, 0x00, 0x00, kDirectAccess, FamilyNone, "Solid State Media", nullptr},
-    {0x15, 0x15, 0x00, 0x00, kDirectAccess, FamilyNone, "Background Scan Results", DecodeBackgroundScanPage},
-    {0x17, 0x17, 0x00, 0x00, kDirectAccess, FamilyNone, "Non-volatile Cache", DecodeParameterValuePage},
+    // SBC and ZBC: direct-access and host managed zoned block devices.
+    {0x08, 0x08, 0x00, 0x00, kBlock, FamilyNone, "Format Status", DecodeFormatStatusPage},
+    {0x0C, 0x0C, 0x00, 0x00, kBlock, FamilyNone, "Logical Block Provisioning", DecodeBlockProvisioningPage},
+    {0x11, 0x11, 0x00, 0x00, kBlock, FamilyNone, "Solid State Media", DecodeSolidStateMediaPage},
+    {0x15, 0x15, 0x00, 0x00, kBlock, FamilyNone, "Background Scan Results", DecodeBackgroundScanPage},
+    {0x17, 0x17, 0x00, 0x00, kBlock, FamilyNone, "Non-volatile Cache", DecodeParameterValuePage},
 
     // SSC and SMC: sequential-access devices decode what changers only name.
     {0x0C, 0x0C, 0x00, 0x00, kTape, FamilyNone, "Sequential Access Device", DecodeSequentialAccessPage},

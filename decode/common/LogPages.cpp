@@ -68,8 +68,12 @@ void DecodeLogPageData(CLSDatabase& context, CLSFieldWndArray& fields) {
         CheckReturnedPageCode(pageCode, context.m_pCdb[2] & 0x3F, page.PageCode());
 
     const bool subpageFormat = (page.Byte(0) & 0x40) != 0;
-    if (page.length < 4 || page.page.ReadAt(1, 2, 2) == 0 || subpageFormat)
+    if (page.length < 4 || page.page.ReadAt(1, 2, 2) == 0)
         return;
+    if (subpageFormat) {
+        DecodeLogSubpage(page);
+        return;
+    }
     // A page in the page format has subpage 00h, whatever byte 1 holds.
     if (const LogPageRow* row = FindLogPageDecoder(page.page, page.PageCode()); row != nullptr && row->decode)
         row->decode(page);

@@ -93,4 +93,13 @@ CLSFieldWnd* AddByteRange(CLSFieldWndArray& fields, const CLSDatabase& context, 
     return AddField(fields, context, 1, name, format, first, 7, last, 0, highlight);
 }
 
+void AddFixedDescriptors(CLSFieldWndArray& fields, const CLSDatabase& context, const FieldTableEntry* layout,
+                         int32_t size, int32_t first, int32_t last) {
+    int32_t highlight = Shade1;
+    for (int32_t p = first; p + size - 1 <= last; p += size) {
+        DecodeFieldTable(context, fields, layout, 1, p, highlight);
+        highlight = NextShade(highlight);
+    }
+}
+
 } // namespace DatabaseEngine

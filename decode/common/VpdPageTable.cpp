@@ -15,7 +15,7 @@ namespace DatabaseEngine {
 namespace {
 
 constexpr uint32_t kAll = kAllDeviceTypes;
-constexpr uint32_t kDirectAccess = DeviceTypes({0x00});
+constexpr uint32_t kBlock = DeviceTypes({0x00, 0x14}); // direct access, host managed zoned
 constexpr uint32_t kSequentialAccess = DeviceTypes({0x01});
 constexpr uint32_t kHitachiDisk = DeviceTypes({0x00});
 constexpr uint32_t kTape = DeviceTypes({0x01});
@@ -32,7 +32,8 @@ constexpr VpdPageRow kVpdPages[] = {
      DecodeAsciiOperatingDefinitionPage},
     {0x83, 0x83, kAll, FamilyNone, "Device Identification", VpdLongHeader, nullptr,
      DecodeDeviceIdentificationPage},
-    {0x84, 0x84, kAll, FamilyNone, "Software Interface Identification", VpdShortHeader, nullptr, nullptr},
+    {0x84, 0x84, kAll, FamilyNone, "Software Interface Identification", VpdShortHeader, nullptr,
+     DecodeSoftwareInterfaceIdentificationPage},
     {0x85, 0x85, kAll, FamilyNone, "Management Network Addresses", VpdLongHeader, nullptr,
      DecodeManagementNetworkAddressesPage},
     {0x86, 0x86, kAll, FamilyNone, "Extended INQUIRY Data", VpdShortHeader, nullptr,
@@ -41,21 +42,33 @@ constexpr VpdPageRow kVpdPages[] = {
     {0x88, 0x88, kAll, FamilyNone, "SCSI Ports", VpdLongHeader, nullptr, DecodeScsiPortsPage},
     {0x89, 0x89, kAll, FamilyNone, "ATA Information", VpdLongHeader, nullptr, DecodeAtaInformationPage},
     {0x8A, 0x8A, kAll, FamilyNone, "Power Condition", VpdLongHeader, nullptr, DecodePowerConditionPage},
-    {0x8B, 0x8B, kAll, FamilyNone, "Device Constituents", VpdLongHeader, nullptr, nullptr},
-    {0x8C, 0x8C, kAll, FamilyNone, "CFA Profile Information", VpdLongHeader, nullptr, nullptr},
-    {0x8D, 0x8D, kAll, FamilyNone, "Power Consumption", VpdLongHeader, nullptr, nullptr},
-    {0x8F, 0x8F, kAll, FamilyNone, "Third-party Copy", VpdLongHeader, nullptr, nullptr},
+    {0x8B, 0x8B, kAll, FamilyNone, "Device Constituents", VpdLongHeader, nullptr, DecodeDeviceConstituentsPage},
+    {0x8C, 0x8C, kAll, FamilyNone, "CFA Profile Information", VpdLongHeader, nullptr, DecodeCfaProfileInformationPage},
+    {0x8D, 0x8D, kAll, FamilyNone, "Power Consumption", VpdLongHeader, nullptr, DecodePowerConsumptionPage},
+    {0x8F, 0x8F, kAll, FamilyNone, "Third-party Copy", VpdLongHeader, nullptr, DecodeThirdPartyCopyPage},
     {0x90, 0x90, kAll, FamilyNone, "Protocol Specific Logical Unit Information", VpdLongHeader, nullptr,
      DecodeProtocolSpecificLogicalUnitPage},
-    {0x91, 0x91, kAll, FamilyNone, "Protocol Specific Port Information", VpdLongHeader, nullptr, nullptr},
+    {0x91, 0x91, kAll, FamilyNone, "Protocol Specific Port Information", VpdLongHeader, nullptr, DecodeProtocolSpecificPortPage},
+    {0x92, 0x92, kAll, FamilyNone, "SCSI Feature Sets", VpdLongHeader, nullptr, DecodeScsiFeatureSetsPage},
 
-    // SBC: direct-access block devices.
-    {0xB0, 0xB0, kDirectAccess, FamilyNone, "Block Limits", VpdLongHeader, kBlockLimits, DecodeBlockLimitsTail},
-    {0xB1, 0xB1, kDirectAccess, FamilyNone, "Block Device Characteristics", VpdLongHeader,
+    // SBC and ZBC: direct-access and host managed zoned block devices.
+    {0xB0, 0xB0, kBlock, FamilyNone, "Block Limits", VpdLongHeader, kBlockLimits, nullptr},
+    {0xB1, 0xB1, kBlock, FamilyNone, "Block Device Characteristics", VpdLongHeader,
      kBlockDeviceCharacteristics, DecodeBlockDeviceCharacteristicsTail},
-    {0xB2, 0xB2, kDirectAccess, FamilyNone, "Logical Block Provisioning", VpdLongHeader,
-     kLogicalBlockProvisioning, nullptr},
-    {0xB3, 0xB3, kDirectAccess, FamilyNone, "Referrals", VpdLongHeader, kReferrals, nullptr},
+    {0xB2, 0xB2, kBlock, FamilyNone, "Logical Block Provisioning", VpdLongHeader,
+     kLogicalBlockProvisioning, DecodeProvisioningGroupDescriptor},
+    {0xB3, 0xB3, kBlock, FamilyNone, "Referrals", VpdLongHeader, kReferrals, nullptr},
+    {0xB4, 0xB4, kBlock, FamilyNone, "Supported Block Lengths and Protection Types", VpdLongHeader, nullptr,
+     DecodeSupportedBlockLengthsPage},
+    {0xB5, 0xB5, kBlock, FamilyNone, "Block Device Characteristics Extension", VpdLongHeader,
+     kBlockDeviceCharacteristicsExtension, nullptr},
+    {0xB6, 0xB6, kBlock, FamilyNone, "Zoned Block Device Characteristics", VpdLongHeader,
+     kZonedBlockDeviceCharacteristics, DecodeZonedBlockDeviceCharacteristicsTail},
+    {0xB7, 0xB7, kBlock, FamilyNone, "Block Limits Extension", VpdLongHeader, kBlockLimitsExtension,
+     DecodeBlockLimitsExtensionTail},
+    {0xB8, 0xB8, kBlock, FamilyNone, "Format Presets", VpdLongHeader, nullptr, DecodeFormatPresetsPage},
+    {0xB9, 0xB9, kBlock, FamilyNone, "Concurrent Positioning Ranges", VpdLongHeader, nullptr,
+     DecodeConcurrentPositioningRangesPage},
 
     // SSC: sequential-access devices.
     {0xB0, 0xB0, kSequentialAccess, FamilyNone, "Sequential-Access Device Capabilities", VpdLongHeader,

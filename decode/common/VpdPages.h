@@ -20,6 +20,13 @@ inline uint32_t VpdPageLength(const CLSDatabase& context) {
     return static_cast<uint32_t>(context.ReadAt(1, 2, 2));
 }
 
+// The last byte that both the data and a page with a two-byte page length hold.
+inline int32_t VpdLastPageByte(const CLSDatabase& context) {
+    const int64_t pageEnd = int64_t{VpdPageLength(context)} + 3;
+    const int64_t dataEnd = int64_t{context.m_nDataLength} - 1;
+    return static_cast<int32_t>(pageEnd < dataEnd ? pageEnd : dataEnd);
+}
+
 // Repeated descriptors alternate between the two shades.
 inline int32_t NextShade(int32_t highlight) {
     return highlight == Shade1 ? Shade2 : Shade1;
@@ -29,6 +36,11 @@ inline int32_t NextShade(int32_t highlight) {
 // runs past the data shows as not in memory, never read.
 CLSFieldWnd* AddByteRange(CLSFieldWndArray& fields, const CLSDatabase& context, const char* name,
                           int32_t format, int32_t first, int32_t last, int32_t highlight);
+
+// Descriptors of `size` bytes laid out by `layout` from data byte `first`, while a whole one fits
+// up to byte `last`; the shades alternate from Shade1.
+void AddFixedDescriptors(CLSFieldWndArray& fields, const CLSDatabase& context, const FieldTableEntry* layout,
+                         int32_t size, int32_t first, int32_t last);
 
 // "The returned "<field name>" is too large for the available return data."
 void AttachTooLargeError(CLSFieldWnd& field);
@@ -53,6 +65,12 @@ void DecodeExtendedInquiryDataPage(CLSFieldWndArray& fields, const CLSDatabase& 
 void DecodeModePagePolicyPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 87h
 void DecodeAtaInformationPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 89h
 void DecodePowerConditionPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 8Ah
+void DecodeSoftwareInterfaceIdentificationPage(CLSFieldWndArray& fields, const CLSDatabase& context); // 84h
+void DecodeDeviceConstituentsPage(CLSFieldWndArray& fields, const CLSDatabase& context);              // 8Bh
+void DecodeCfaProfileInformationPage(CLSFieldWndArray& fields, const CLSDatabase& context);           // 8Ch
+void DecodePowerConsumptionPage(CLSFieldWndArray& fields, const CLSDatabase& context);                // 8Dh
+void DecodeThirdPartyCopyPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 8Fh
+void DecodeScsiFeatureSetsPage(CLSFieldWndArray& fields, const CLSDatabase& context);                 // 92h
 
 // Device identification (83h).
 void DecodeDeviceIdentificationPage(CLSFieldWndArray& fields, const CLSDatabase& context);
@@ -60,17 +78,27 @@ void DecodeDeviceIdentificationPage(CLSFieldWndArray& fields, const CLSDatabase&
 // SCSI ports (88h) and protocol specific logical unit information (90h).
 void DecodeScsiPortsPage(CLSFieldWndArray& fields, const CLSDatabase& context);
 void DecodeProtocolSpecificLogicalUnitPage(CLSFieldWndArray& fields, const CLSDatabase& context);
+// Protocol specific port information (91h).
+void DecodeProtocolSpecificPortPage(CLSFieldWndArray& fields, const CLSDatabase& context);
 
 // Page 00h: the supported VPD page list.
 void DecodeSupportedVpdPages(CLSFieldWndArray& fields, const CLSDatabase& context);
 
-// SBC pages of direct-access devices: layouts, and what follows the layout.
-extern const FieldTableEntry kBlockLimits[];                                                     // B0h
-extern const FieldTableEntry kBlockDeviceCharacteristics[];                                      // B1h
-extern const FieldTableEntry kLogicalBlockProvisioning[];                                        // B2h
-extern const FieldTableEntry kReferrals[];                                                       // B3h
-void DecodeBlockLimitsTail(CLSFieldWndArray& fields, const CLSDatabase& context);                // B0h
-void DecodeBlockDeviceCharacteristicsTail(CLSFieldWndArray& fields, const CLSDatabase& context); // B1h
+// SBC and ZBC pages of block devices: layouts, and what follows the layout.
+extern const FieldTableEntry kBlockLimits[];                                                          // B0h
+extern const FieldTableEntry kBlockDeviceCharacteristics[];                                           // B1h
+void DecodeBlockDeviceCharacteristicsTail(CLSFieldWndArray& fields, const CLSDatabase& context);      // B1h
+extern const FieldTableEntry kLogicalBlockProvisioning[];                                             // B2h
+void DecodeProvisioningGroupDescriptor(CLSFieldWndArray& fields, const CLSDatabase& context);         // B2h
+extern const FieldTableEntry kReferrals[];                                                            // B3h
+void DecodeSupportedBlockLengthsPage(CLSFieldWndArray& fields, const CLSDatabase& context);           // B4h
+extern const FieldTableEntry kBlockDeviceCharacteristicsExtension[];                                  // B5h
+extern const FieldTableEntry kZonedBlockDeviceCharacteristics[];                                      // B6h
+void DecodeZonedBlockDeviceCharacteristicsTail(CLSFieldWndArray& fields, const CLSDatabase& context); // B6h
+extern const FieldTableEntry kBlockLimitsExtension[];                                                 // B7h
+void DecodeBlockLimitsExtensionTail(CLSFieldWndArray& fields, const CLSDatabase& context);            // B7h
+void DecodeFormatPresetsPage(CLSFieldWndArray& fields, const CLSDatabase& context);                   // B8h
+void DecodeConcurrentPositioningRangesPage(CLSFieldWndArray& fields, const CLSDatabase& context);     // B9h
 
 // SSC pages of sequential-access devices.
 extern const FieldTableEntry kSequentialAccessCapabilities[];                                      // B0h
