@@ -242,8 +242,9 @@ void DecodeSafteReadData(const CLSDatabase& context, CLSFieldWndArray& fields) {
         break;
     }
     case 0x04: {
-        const int32_t count = std::min((SafteTransferLength(context) - 1) / kReadSlotEntryLength,
-                                       length / kReadSlotEntryLength);
+        // The slots start at byte 0, so the allocation length counts them whole.
+        const int32_t count =
+            std::min(SafteTransferLength(context) / kReadSlotEntryLength, length / kReadSlotEntryLength);
         AddSlotStatusEntries(context, fields, 0, kReadSlotEntryLength, count);
         break;
     }

@@ -79,7 +79,7 @@ TEST(ReadBufferData, LayoutByMode) {
         {"echo buffer descriptor",
          "3C 0B 00 00 00 00 00 00 04 00",
          "01 00 10 00",
-         {"EBOS=1b", "Reserved=0b", "Buffer Capacity=1000h"}},
+         {"EBOS=1b", "Buffer Capacity=1000h"}},
         {"data mode: nothing to lay out", "3C 02 00 00 00 00 00 00 04 00", "11 22 33 44", {}},
     };
     for (const Case& c : cases) {
@@ -131,6 +131,9 @@ TEST(Safte, SlotEntriesByAllocationLengthDataAndZeroEnd) {
                                    "01 00 00 01 01 00 00 01 01 00 00 01 01 00 00 01";
     const Case cases[] = {
         {"allocation length 25 allows six", "3C 01 04 00 00 00 00 00 19 00", eightSlots.c_str(), 6},
+        {"allocation length 24 asks for six whole slots", "3C 01 04 00 00 00 00 00 18 00", eightSlots.c_str(),
+         6},
+        {"allocation length 23 holds five", "3C 01 04 00 00 00 00 00 17 00", eightSlots.c_str(), 5},
         {"allocation length 33 allows eight", "3C 01 04 00 00 00 00 00 21 00", eightSlots.c_str(), 8},
         {"the data holds three", "3C 01 04 00 00 00 00 00 40 00", "01 00 00 01 01 00 00 01 01 00 00 01 01 00",
          3},

@@ -6,6 +6,7 @@
 #include "support/DiagnosticSamples.h"
 #include "tables/PageNames.h"
 
+#include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -146,16 +147,21 @@ TEST(SupportedDiagnosticPages, NamesAndAscendingOrder) {
                             "02h (Enclosure Status/Control)", "05h (Threshold In/Out)",
                             "07h (Element Descriptor)", "0Ah (Device Element Status)"));
     EXPECT_EQ(sound.dataFields[0].m_strValue, "00h (Supported Diagnostic Pages)");
-    EXPECT_EQ(sound.dataFields[4].m_nHighlight, Shade1); // byte 4
-    EXPECT_EQ(sound.dataFields[5].m_nHighlight, Shade2); // byte 5
+    std::vector<int32_t> shades;
+    for (const auto& field : sound.dataFields) {
+        if (field.m_strName == "Supported Page")
+            shades.push_back(field.m_nHighlight);
+    }
+    EXPECT_THAT(shades, ElementsAre(Shade1, Shade2, Shade1, Shade2, Shade1, Shade2)); // even bytes Shade1
 
     const Decoded unordered =
         DecodeWithMaster(kSes, HexBytes("1C 01 00 00 40 00"), HexBytes("00 00 00 03 00 02 01"));
     ASSERT_EQ(Findings(unordered.dataFields), std::string("Supported Page: ") + kOrderError);
     EXPECT_EQ(FieldNamed(unordered.dataFields, "Supported Page")->m_strMessage, "");
     for (const auto& field : unordered.dataFields) {
-        if (!field.m_strMessage.empty())
+        if (!field.m_strMessage.empty()) {
             EXPECT_EQ(field.m_nStartByte, 6); // the entry 01h after 02h
+        }
     }
 }
 
