@@ -20,18 +20,6 @@ constexpr FieldTableEntry kReceiveDiagnosticCdb[] = {
     kFieldTableEnd,
 };
 
-constexpr ValueName kSelfTestCodeNames[] = {
-    {0, "000b"},
-    {1, "Background short self-test"},
-    {2, "Background extended self-test"},
-    {3, "Reserved"},
-    {4, "Abort background self-test"},
-    {5, "Foreground short self-test"},
-    {6, "Foreground extended self-test"},
-    {7, "Reserved"},
-    kValueNameEnd,
-};
-
 constexpr FieldTableEntry kSendDiagnosticCdb[] = {
     {1, 7, 1, 5, "Self-Test Code", Enumerated, kSelfTestCodeNames},
     {1, 4, 1, 4, "PF", Binary, nullptr},
@@ -478,6 +466,18 @@ const DiagnosticPageRow* FindDiagnosticPage(const CLSDatabase& context, uint8_t 
 }
 
 } // namespace
+
+const ValueName kSelfTestCodeNames[] = {
+    {0, "000b"},
+    {1, "Background short self-test"},
+    {2, "Background extended self-test"},
+    {3, "Reserved"},
+    {4, "Abort background self-test"},
+    {5, "Foreground short self-test"},
+    {6, "Foreground extended self-test"},
+    {7, "Reserved"},
+    kValueNameEnd,
+};
 
 std::string GetDiagnosticPageName(const CLSDatabase& context, uint8_t page, int32_t direction) {
     const DiagnosticPageRow* row = FindDiagnosticPage(context, page);

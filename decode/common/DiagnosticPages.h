@@ -4,6 +4,7 @@
 #pragma once
 
 #include "disklens/Database.h"
+#include "disklens/FieldTable.h"
 #include "disklens/FieldWnd.h"
 
 #include <cstdint>
@@ -16,6 +17,9 @@ enum DiagnosticDirection : int32_t {
     DiagnosticStatus = 0,
     DiagnosticControl = 1,
 };
+
+// The SELF-TEST CODE of SEND DIAGNOSTIC, which the self-test results log page reports back.
+extern const ValueName kSelfTestCodeNames[];
 
 // CDB; data only when PCV is set (the device then returns the page the CDB names).
 void DecodeReceiveDiagnostic(CLSDatabase& context, CLSFieldWndArray& fields, int isData);

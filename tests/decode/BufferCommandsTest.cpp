@@ -1,7 +1,6 @@
 // WRITE BUFFER and READ BUFFER: the SPC CDBs and data by mode, and the SAF-TE protocol that a
 // SAF-TE enclosure processor speaks over the vendor specific mode.
-#include "LogPageFixture.h"
-#include "support/DecodeFixture.h"
+#include "DiagnosticTestSupport.h"
 #include "support/DiagnosticSamples.h"
 
 #include <gmock/gmock.h>
@@ -9,8 +8,6 @@
 
 using namespace DatabaseEngine;
 using namespace DiskLensTest;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using ::testing::IsSupersetOf;
 
 namespace {
@@ -26,14 +23,6 @@ size_t CountNamed(const CLSFieldWndArray& fields, const std::string& name) {
     for (const auto& field : fields)
         count += field.m_strName == name ? 1 : 0;
     return count;
-}
-
-void ExpectSound(const Decoded& decoded) {
-    EXPECT_EQ(Findings(decoded.cdbFields), "");
-    EXPECT_EQ(Findings(decoded.dataFields), "");
-    EXPECT_TRUE(FieldsInside(decoded.dataFields, decoded.dataLength));
-    EXPECT_THAT(OverlappingBits(decoded.cdbFields), IsEmpty());
-    EXPECT_THAT(OverlappingBits(decoded.dataFields), IsEmpty());
 }
 
 } // namespace

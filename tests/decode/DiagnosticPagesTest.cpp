@@ -1,8 +1,7 @@
 // RECEIVE DIAGNOSTIC RESULTS and SEND DIAGNOSTIC: the CDBs, when data is decoded at all, and the
 // pages: supported pages, SES configuration and enclosure status/control, translate address and
 // the Tandberg vendor page.
-#include "LogPageFixture.h"
-#include "support/DecodeFixture.h"
+#include "DiagnosticTestSupport.h"
 #include "support/DiagnosticSamples.h"
 #include "tables/PageNames.h"
 
@@ -27,16 +26,7 @@ const Device kOtherTape{"IBM", "ULT3580-TD5", 1};
 constexpr const char* kOrderError =
     "ERROR:  Firmware bug detected.  The values should be in ascending order.";
 
-std::vector<std::string> ValuesOf(const CLSFieldWndArray& fields, const std::string& name) {
-    std::vector<std::string> out;
-    for (const auto& field : fields) {
-        if (field.m_strName == name)
-            out.push_back(field.m_strValue);
-    }
-    return out;
-}
-
-// "name@start-end" of every field, for checking where a layout put things.
+// "start-end" bytes of every field of this name, for checking where a layout put things.
 std::vector<std::string> Spans(const CLSFieldWndArray& fields, const std::string& name) {
     std::vector<std::string> out;
     for (const auto& field : fields) {
@@ -44,15 +34,6 @@ std::vector<std::string> Spans(const CLSFieldWndArray& fields, const std::string
             out.push_back(std::to_string(field.m_nStartByte) + "-" + std::to_string(field.m_nEndByte));
     }
     return out;
-}
-
-// What every decode must keep: no finding, no field past the data, no bit decoded twice.
-void ExpectSound(const Decoded& decoded) {
-    EXPECT_EQ(Findings(decoded.cdbFields), "");
-    EXPECT_EQ(Findings(decoded.dataFields), "");
-    EXPECT_TRUE(FieldsInside(decoded.dataFields, decoded.dataLength));
-    EXPECT_THAT(OverlappingBits(decoded.cdbFields), IsEmpty());
-    EXPECT_THAT(OverlappingBits(decoded.dataFields), IsEmpty());
 }
 
 // A configuration page with one enclosure descriptor of `descriptorLength`, whose bytes after
