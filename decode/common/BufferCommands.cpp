@@ -1,5 +1,6 @@
 #include "common/BufferCommands.h"
 
+#include "common/OtherCommandsShared.h"
 #include "disklens/FieldOps.h"
 #include "disklens/FieldTable.h"
 
@@ -235,10 +236,11 @@ void DecodeSafteReadData(const CLSDatabase& context, CLSFieldWndArray& fields) {
     switch (context.ByteAt(0, 2)) {
     case 0x00: {
         DecodeFieldTable(context, fields, kSafteEnclosureConfiguration, 1);
-        const int32_t vendorBytes = context.ByteAt(1, kSafteVendorSpecificStart - 1);
-        const int32_t last = std::min(kSafteVendorSpecificStart + vendorBytes, length) - 1;
-        if (context.Holds(1, kSafteVendorSpecificStart - 1) && last >= kSafteVendorSpecificStart)
-            AddField(fields, context, 1, "Vendor Specific", HexAscii, kSafteVendorSpecificStart, 7, last, 0);
+        if (context.Holds(1, kSafteVendorSpecificStart - 1)) {
+            const int32_t vendorBytes = context.ByteAt(1, kSafteVendorSpecificStart - 1);
+            AddClippedRange(fields, context, "Vendor Specific", HexAscii, kSafteVendorSpecificStart,
+                            kSafteVendorSpecificStart + vendorBytes - 1, length, None);
+        }
         break;
     }
     case 0x04: {

@@ -1,5 +1,6 @@
 #include "common/DiagnosticPages.h"
 
+#include "common/OtherCommandsShared.h"
 #include "disklens/FieldOps.h"
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
@@ -264,9 +265,7 @@ struct DiagnosticPageDecode {
 // the table, can stop it sooner (a descriptor shorter than its layout).
 void AddPageLayout(const DiagnosticPageDecode& page, const FieldTableEntry* table, int32_t offset,
                    int32_t highlight, int32_t endLimit = -1) {
-    const int32_t pageLimit = page.end - offset;
-    if (pageLimit <= 0)
-        return;
+    const int32_t pageLimit = LimitFrom(page.end, offset);
     DecodeFieldTable(page.context, page.fields, table, 1, offset, highlight,
                      endLimit == -1 ? pageLimit : std::min(endLimit, pageLimit));
 }
@@ -278,14 +277,10 @@ void AddPageHeader(const DiagnosticPageDecode& page, const FieldTableEntry* tabl
                               page.direction);
 }
 
-// A field over data bytes first..last, cut short at the end of the page; nullptr when nothing of it
-// lies inside.
+// A field over data bytes first..last, cut short at the end of the page.
 CLSFieldWnd* AddPageBytes(const DiagnosticPageDecode& page, const char* name, int32_t format, int32_t first,
                           int32_t last, int32_t highlight) {
-    last = std::min(last, page.end - 1);
-    if (first > last)
-        return nullptr;
-    return AddField(page.fields, page.context, 1, name, format, first, 7, last, 0, highlight);
+    return AddClippedRange(page.fields, page.context, name, format, first, last, page.end, highlight);
 }
 
 // Pages without a layout of their own: the header and the page's bytes in 4-byte "Data" chunks.
