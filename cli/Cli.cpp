@@ -116,6 +116,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     std::string captureFile;
     capture->add_option("DEVICE", captureDevices, "List indices or device nodes")->required();
     capture->add_option("-o,--output", captureFile, "Replay file to write")->required();
+    bool captureForce = false;
+    capture->add_flag("--force", captureForce, "Replace the output file if it exists");
 
     try {
         app.parse(argc, argv);
@@ -146,7 +148,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                        : sendGrid ? OutputForm::Grid
                                   : OutputForm::Text,
                        out, err, color);
-    return RunCapture(global, captureDevices, captureFile, out, err);
+    return RunCapture(global, captureDevices, captureFile, captureForce, out, err);
 }
 
 } // namespace DiskLensCli

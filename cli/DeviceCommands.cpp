@@ -7,6 +7,7 @@
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
 #include "disklens/device/HexBytes.h"
+#include "disklens/device/OutputFile.h"
 #include "disklens/device/PassThrough.h"
 #include "disklens/device/Replay.h"
 #include "disklens/device/SCSIDevice.h"
@@ -183,9 +184,10 @@ int RunList(const GlobalOptions& global, bool json, std::ostream& out, std::ostr
         out << DiskLensApp::GroupText(group.group) << '\n';
         for (int index : group.devices) {
             const CSCSIDevice& d = *devices->GetAt(index);
-            out << "  [" << index << "] " << d.GetDisplayName() << "  " << d.m_strDevicePath << "  type "
+            out << "  [" << index << "] " << TerminalText(d.GetDisplayName()) << "  "
+                << TerminalText(d.m_strDevicePath) << "  type "
                 << DatabaseEngine::HexText(static_cast<uint32_t>(d.m_nDeviceType) & 0xFF, 2) << "  bus "
-                << d.m_nBusType << "  rev " << DatabaseEngine::Trim(d.m_strRevision);
+                << d.m_nBusType << "  rev " << TerminalText(DatabaseEngine::Trim(d.m_strRevision));
             if (d.m_bAddressKnown)
                 out << "  " << d.m_nPortNumber << ':' << d.m_nPathId << ':' << d.m_nTargetId << ':'
                     << d.m_nLun;
@@ -249,8 +251,14 @@ int RunSend(const GlobalOptions& global, const std::string& which, const std::st
 }
 
 int RunCapture(const GlobalOptions& global, const std::vector<std::string>& which, const std::string& file,
-               std::ostream& out, std::ostream& err) {
+               bool force, std::ostream& out, std::ostream& err) {
     std::string error;
+    // Learnt before anything is sent: an output that cannot be written would waste every command.
+    COutputFile output;
+    if (!output.Open(file, force, error)) {
+        err << "disklens-cli: capture: " << error << '\n';
+        return ExitUsage;
+    }
     const auto devices = OpenDevices(global, error);
     if (!devices) {
         err << "disklens-cli: " << error << '\n';
@@ -275,9 +283,9 @@ int RunCapture(const GlobalOptions& global, const std::vector<std::string>& whic
                 continue;
             writer.AddExchange(recorded, SendCommand(device, ToScsiCommand(kCommandTable[i]), session));
         }
-        out << "captured [" << index << "] " << device.GetDisplayName() << '\n';
+        out << "captured [" << index << "] " << TerminalText(device.GetDisplayName()) << '\n';
     }
-    if (!writer.Save(file, error)) {
+    if (!output.Commit(writer.ToJson(), error)) {
         err << "disklens-cli: " << error << '\n';
         return ExitFailed;
     }

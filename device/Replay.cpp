@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <map>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
 
 namespace DeviceAccess {
 
@@ -61,7 +65,7 @@ public:
 
         std::vector<ReplayDevice> result;
         for (size_t i = 0; i < devices->size(); ++i)
-            result.push_back(ReadDevice((*devices)[i], "devices[" + std::to_string(i) + "]", result));
+            result.push_back(ReadDevice((*devices)[i], "devices[" + std::to_string(i) + "]"));
         return result;
     }
 
@@ -111,8 +115,7 @@ private:
         return bytes;
     }
 
-    static ReplayDevice ReadDevice(const json& item, const std::string& where,
-                                   const std::vector<ReplayDevice>& earlier) {
+    ReplayDevice ReadDevice(const json& item, const std::string& where) {
         if (!item.is_object())
             throw FormatFault{where, "not an object"};
         ReplayDevice device;
@@ -141,27 +144,32 @@ private:
                 *member = static_cast<int>(*value);
             }
         }
-        for (const ReplayDevice& other : earlier) {
-            if (!device.m_bPortDevice && !other.m_bPortDevice && other.m_strPath == device.m_strPath)
-                throw FormatFault{Join(where, "path"), "\"" + device.m_strPath + "\" is listed twice"};
-            if (device.m_bPortDevice && other.m_bPortDevice && other.m_nPort == device.m_nPort &&
-                other.m_nPathId == device.m_nPathId && other.m_nTargetId == device.m_nTargetId &&
-                other.m_nLun == device.m_nLun)
-                throw FormatFault{where, "a second unit at the same port address"};
-        }
+        if (!device.m_bPortDevice && !m_setPaths.insert(device.m_strPath).second)
+            throw FormatFault{Join(where, "path"), "\"" + device.m_strPath + "\" is listed twice"};
+        if (device.m_bPortDevice &&
+            !m_setPortUnits
+                 .insert(static_cast<uint64_t>(device.m_nPort) << 24 | static_cast<uint64_t>(device.m_nPathId) << 16 |
+                         static_cast<uint64_t>(device.m_nTargetId) << 8 | static_cast<uint64_t>(device.m_nLun))
+                 .second)
+            throw FormatFault{where, "a second unit at the same port address"};
 
         if (const json* responses = Member(item, "responses")) {
             if (!responses->is_array())
                 throw FormatFault{Join(where, "responses"), "not an array"};
-            for (size_t i = 0; i < responses->size(); ++i)
-                device.m_arrResponses.push_back(ReadResponse(
-                    (*responses)[i], Join(where, "responses") + "[" + std::to_string(i) + "]", device));
+            std::unordered_set<std::string> cdbs;
+            for (size_t i = 0; i < responses->size(); ++i) {
+                ReplayResponse response =
+                    ReadResponse((*responses)[i], Join(where, "responses") + "[" + std::to_string(i) + "]");
+                if (!cdbs.emplace(response.m_abCdb.begin(), response.m_abCdb.end()).second)
+                    throw FormatFault{Join(Join(where, "responses") + "[" + std::to_string(i) + "]", "cdb"),
+                                      FormatHexBytes(response.m_abCdb) + " is recorded twice"};
+                device.m_arrResponses.push_back(std::move(response));
+            }
         }
         return device;
     }
 
-    static ReplayResponse ReadResponse(const json& item, const std::string& where,
-                                       const ReplayDevice& device) {
+    static ReplayResponse ReadResponse(const json& item, const std::string& where) {
         if (!item.is_object())
             throw FormatFault{where, "not an object"};
         ReplayResponse response;
@@ -184,13 +192,52 @@ private:
             throw FormatFault{Join(where, "transferred"), std::to_string(*transferred) + " but " +
                                                               std::to_string(response.m_abData.size()) +
                                                               " data bytes"};
-        for (const ReplayResponse& other : device.m_arrResponses) {
-            if (other.m_abCdb == response.m_abCdb)
-                throw FormatFault{Join(where, "cdb"),
-                                  FormatHexBytes(response.m_abCdb) + " is recorded twice"};
-        }
         return response;
     }
+
+    // Duplicates are found by hashing: a file of many devices must not take quadratic time.
+    std::unordered_set<std::string> m_setPaths;
+    std::unordered_set<uint64_t> m_setPortUnits;
+};
+
+// Holds the parser to the limits as it goes, before the tree grows past them.
+class CLimitedParse {
+public:
+    bool operator()(int depth, json::parse_event_t event, json& parsed) {
+        using Event = json::parse_event_t;
+        if (event == Event::object_end || event == Event::array_end) {
+            m_arrOpen.pop_back();
+            return true;
+        }
+        if (event == Event::key || event == Event::value) {
+            if (parsed.is_string() && parsed.get_ref<const std::string&>().size() > ReplayLimits::MaxStringBytes)
+                throw FormatFault{"", "a string of more than " + std::to_string(ReplayLimits::MaxStringBytes) +
+                                          " bytes"};
+        }
+        // Every key, and every value or container that opens, is one more entry of the container
+        // around it.
+        if (event == Event::key || (!m_arrOpen.empty() && !m_arrOpen.back().m_bObject)) {
+            if (!m_arrOpen.empty() && ++m_arrOpen.back().m_nEntries > ReplayLimits::MaxElements)
+                throw FormatFault{"", "more than " + std::to_string(ReplayLimits::MaxElements) +
+                                          " entries in one array or object"};
+        }
+        if (event != Event::key && ++m_nValues > ReplayLimits::MaxValues)
+            throw FormatFault{"", "more than " + std::to_string(ReplayLimits::MaxValues) + " values"};
+        if (event == Event::object_start || event == Event::array_start) {
+            if (depth >= ReplayLimits::MaxDepth)
+                throw FormatFault{"", "nested more than " + std::to_string(ReplayLimits::MaxDepth) + " deep"};
+            m_arrOpen.push_back({event == Event::object_start, 0});
+        }
+        return true;
+    }
+
+private:
+    struct Open {
+        bool m_bObject;
+        size_t m_nEntries;
+    };
+    std::vector<Open> m_arrOpen;
+    size_t m_nValues = 0;
 };
 
 class CReplayPlatform : public CPlatform {
@@ -392,34 +439,80 @@ private:
 
 std::shared_ptr<CPlatform> ParseReplayPlatform(const std::string& text, const std::string& name,
                                                std::string& error) {
-    json root;
     try {
-        root = json::parse(text);
-    } catch (const json::exception& fault) { // out_of_range too: a number beyond a double
-        error = name + ": not valid JSON: " + fault.what();
-        return nullptr;
-    }
-    try {
+        json root;
+        try {
+            root = json::parse(text, CLimitedParse());
+        } catch (const json::exception& fault) { // out_of_range too: a number beyond a double
+            error = name + ": not valid JSON: " + fault.what();
+            return nullptr;
+        }
         return std::make_shared<CReplayPlatform>(CReader().Read(root));
     } catch (const FormatFault& fault) {
         error = name + ": " + (fault.m_strWhere.empty() ? "" : fault.m_strWhere + ": ") + fault.m_strWhat;
-        return nullptr;
+    } catch (const std::bad_alloc&) {
+        error = name + ": not enough memory to load it";
+    } catch (const std::length_error&) {
+        error = name + ": not enough memory to load it";
     }
+    return nullptr;
 }
 
 std::shared_ptr<CPlatform> LoadReplayPlatform(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = file + ": cannot be read: " + std::strerror(errno);
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = file + ": cannot be read";
+    std::string text;
+    try {
+        const struct Closer {
+            int m_nFd;
+            ~Closer() { ::close(m_nFd); }
+        } closer{fd};
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            error = file + ": cannot be read: " + std::strerror(errno);
+            return nullptr;
+        }
+        // A device or a folder is no replay file (/dev/zero would never end); a pipe is read up to
+        // the limit.
+        if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+            error = file + ": not a regular file";
+            return nullptr;
+        }
+        const std::string tooLarge = file + ": larger than the " +
+                                     std::to_string(ReplayLimits::MaxFileBytes >> 20) +
+                                     " MiB a replay file may have";
+        if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > ReplayLimits::MaxFileBytes) {
+            error = tooLarge;
+            return nullptr;
+        }
+        if (S_ISREG(info.st_mode))
+            text.reserve(static_cast<size_t>(info.st_size));
+        char block[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, block, sizeof block);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                error = file + ": cannot be read: " + std::strerror(errno);
+                return nullptr;
+            }
+            if (got == 0)
+                break;
+            // The file may have grown since it was measured.
+            if (text.size() + static_cast<size_t>(got) > ReplayLimits::MaxFileBytes) {
+                error = tooLarge;
+                return nullptr;
+            }
+            text.append(block, static_cast<size_t>(got));
+        }
+    } catch (const std::bad_alloc&) {
+        error = file + ": not enough memory to load it";
         return nullptr;
     }
-    return ParseReplayPlatform(text.str(), file, error);
+    return ParseReplayPlatform(text, file, error);
 }
 
 } // namespace DeviceAccess
