@@ -20,7 +20,8 @@ QStringList Arguments(int argc, char** argv) {
 int main(int argc, char** argv) {
     using namespace DiskLensApp;
     // Before Qt exists: it would load plugins named by the environment and the command line.
-    if (const std::string refusal = ElevatedRightsRefusal("disklens", CurrentProcessRights()); !refusal.empty()) {
+    if (const std::string refusal = ElevatedRightsRefusal("disklens", CurrentProcessRights());
+        !refusal.empty()) {
         std::fputs(refusal.c_str(), stderr);
         return ExitRefused;
     }

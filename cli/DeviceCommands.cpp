@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
+#include <limits>
 
 namespace DiskLensCli {
 
@@ -25,7 +27,6 @@ using DiskLensApp::kCommandTable;
 using nlohmann::ordered_json;
 
 namespace {
-
 
 // The device list of the chosen source; null with a message in `error` when it cannot be had.
 std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::string& error) {
@@ -156,24 +157,17 @@ void PrintFailure(std::ostream& out, const CSCSIExchange& exchange, const std::s
     out << "  Error code: " << exchange.m_nSystemError << '\n';
 }
 
-} // namespace
-
-int RunList(const GlobalOptions& global, bool json, std::ostream& out, std::ostream& err) {
-    std::string error;
-    const auto devices = OpenDevices(global, error);
-    if (!devices) {
-        err << "disklens-cli: " << error << '\n';
-        return ExitUsage;
-    }
+// The devices in the viewer's groups, as text or as a JSON array.
+int PrintDevices(const CSCSIDeviceArray& devices, bool json, std::ostream& out) {
     std::vector<int32_t> types;
-    for (int i = 0; i < devices->GetCount(); ++i)
-        types.push_back(devices->GetAt(i)->m_nDeviceType);
+    for (int i = 0; i < devices.GetCount(); ++i)
+        types.push_back(devices.GetAt(i)->m_nDeviceType);
     const auto groups = DiskLensApp::GroupDevices(types);
     if (json) {
         ordered_json array = ordered_json::array();
         for (const auto& group : groups) {
             for (int index : group.devices)
-                array.push_back(DeviceJson(*devices->GetAt(index), index));
+                array.push_back(DeviceJson(*devices.GetAt(index), index));
         }
         out << array.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
         return ExitDecoded;
@@ -183,7 +177,7 @@ int RunList(const GlobalOptions& global, bool json, std::ostream& out, std::ostr
     for (const auto& group : groups) {
         out << DiskLensApp::GroupText(group.group) << '\n';
         for (int index : group.devices) {
-            const CSCSIDevice& d = *devices->GetAt(index);
+            const CSCSIDevice& d = *devices.GetAt(index);
             out << "  [" << index << "] " << TerminalText(d.GetDisplayName()) << "  "
                 << TerminalText(d.m_strDevicePath) << "  type "
                 << DatabaseEngine::HexText(static_cast<uint32_t>(d.m_nDeviceType) & 0xFF, 2) << "  bus "
@@ -195,6 +189,23 @@ int RunList(const GlobalOptions& global, bool json, std::ostream& out, std::ostr
         }
     }
     return ExitDecoded;
+}
+
+} // namespace
+
+int RunList(const GlobalOptions& global, bool json, bool hold, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const auto devices = OpenDevices(global, error);
+    if (!devices) {
+        err << "disklens-cli: " << error << '\n';
+        return ExitUsage;
+    }
+    const int status = PrintDevices(*devices, json, out);
+    if (hold) {
+        out.flush();
+        std::cin.ignore(std::numeric_limits<std::streamsize>::max());
+    }
+    return status;
 }
 
 int RunSend(const GlobalOptions& global, const std::string& which, const std::string& commandName,

@@ -146,11 +146,12 @@ private:
         }
         if (!device.m_bPortDevice && !m_setPaths.insert(device.m_strPath).second)
             throw FormatFault{Join(where, "path"), "\"" + device.m_strPath + "\" is listed twice"};
-        if (device.m_bPortDevice &&
-            !m_setPortUnits
-                 .insert(static_cast<uint64_t>(device.m_nPort) << 24 | static_cast<uint64_t>(device.m_nPathId) << 16 |
-                         static_cast<uint64_t>(device.m_nTargetId) << 8 | static_cast<uint64_t>(device.m_nLun))
-                 .second)
+        if (device.m_bPortDevice && !m_setPortUnits
+                                         .insert(static_cast<uint64_t>(device.m_nPort) << 24 |
+                                                 static_cast<uint64_t>(device.m_nPathId) << 16 |
+                                                 static_cast<uint64_t>(device.m_nTargetId) << 8 |
+                                                 static_cast<uint64_t>(device.m_nLun))
+                                         .second)
             throw FormatFault{where, "a second unit at the same port address"};
 
         if (const json* responses = Member(item, "responses")) {
@@ -210,9 +211,10 @@ public:
             return true;
         }
         if (event == Event::key || event == Event::value) {
-            if (parsed.is_string() && parsed.get_ref<const std::string&>().size() > ReplayLimits::MaxStringBytes)
-                throw FormatFault{"", "a string of more than " + std::to_string(ReplayLimits::MaxStringBytes) +
-                                          " bytes"};
+            if (parsed.is_string() &&
+                parsed.get_ref<const std::string&>().size() > ReplayLimits::MaxStringBytes)
+                throw FormatFault{"", "a string of more than " +
+                                          std::to_string(ReplayLimits::MaxStringBytes) + " bytes"};
         }
         // Every key, and every value or container that opens, is one more entry of the container
         // around it.

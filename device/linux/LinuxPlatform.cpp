@@ -154,8 +154,8 @@ public:
             // a unit this user cannot open is not offered at all.
             uint32_t systemError = 0;
             if (!item.m_bClaimed) {
-                const Linux::CNodeFd fd(OpenUnit(port->m_nHost, item.m_nPathId, item.m_nTargetId,
-                                                 item.m_nLun, systemError));
+                const Linux::CNodeFd fd(
+                    OpenUnit(port->m_nHost, item.m_nPathId, item.m_nTargetId, item.m_nLun, systemError));
                 if (fd.Get() < 0)
                     continue;
             }

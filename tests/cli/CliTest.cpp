@@ -411,9 +411,10 @@ TEST(CliReplay, DeviceStringsReachTheTerminalWithControlsEscaped) {
     const std::string replay = dir.Write("replay.json", file.dump());
 
     const auto terminalSafe = [](const std::string& text) {
-        return std::none_of(text.begin(), text.end(), [](char c) {
-            return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F;
-        }) && text.find("\xC2\x9B") == std::string::npos;
+        return std::none_of(
+                   text.begin(), text.end(),
+                   [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F; }) &&
+               text.find("\xC2\x9B") == std::string::npos;
     };
     const CliRun list = Cli({"--replay", replay, "list"});
     EXPECT_NE(list.out.find("[0] EVIL\\x1B]0;owned\\x07 DISK\\x1B[2J\\x9B2J"), std::string::npos) << list.out;

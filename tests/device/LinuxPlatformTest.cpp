@@ -311,7 +311,8 @@ bool AsOrdinaryUser(const std::function<bool()>& check) {
 TEST(LinuxPlatform, StartUpCheckAsksForReadAccessToOneListedNode) {
     CFakeSysfs sys;
     // Every folder on the way must be open to the ordinary user; only the nodes differ.
-    std::filesystem::permissions(std::filesystem::path(sys.Sys()).parent_path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(std::filesystem::path(sys.Sys()).parent_path(),
+                                 std::filesystem::perms(0755));
     sys.AddHost(0, "pci0000:00/0000:00:1f.2/ata1", "ahci");
     sys.AddHost(4, "pci0000:00/0000:00:04.0", "sym53c8xx");
     sys.AddUnit(UnitOf("0:0:0:0", "", "sd", "ATA", "Disk", "1", 0, "sda", "", "", "sg0"));

@@ -19,9 +19,8 @@ namespace {
 class OutputFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("disklens-output-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::temp_directory_path() / ("disklens-output-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_dir);
     }
     void TearDown() override { fs::remove_all(m_dir); }
@@ -116,7 +115,7 @@ TEST_F(OutputFileTest, AnAbandonedOrFailedWriteLeavesTheOldFile) {
         std::string error;
         if (!output.Open(file, true, error))
             ::_exit(2);
-        const struct rlimit limit {16, 16};
+        const struct rlimit limit { 16, 16 };
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const bool failed = !output.Commit(std::string(4096, 'x'), error) &&
                             error.rfind(file + ": cannot be written: ", 0) == 0;

@@ -203,7 +203,8 @@ TEST(Replay, LimitsAreCheckedWhileTheFileIsParsed) {
          "a string of more than"},
         {"a long array", head.substr(0, head.size() - 1) + zeros(ReplayLimits::MaxElements + 1) + "}",
          "more than 65536 entries"},
-        {"deep nesting", std::string(ReplayLimits::MaxDepth + 1, '[') + std::string(ReplayLimits::MaxDepth + 1, ']'),
+        {"deep nesting",
+         std::string(ReplayLimits::MaxDepth + 1, '[') + std::string(ReplayLimits::MaxDepth + 1, ']'),
          "nested more than"},
         {"many values in all", manyValues, "more than 2097152 values"},
     };
@@ -217,9 +218,7 @@ TEST(Replay, LimitsAreCheckedWhileTheFileIsParsed) {
 
 TEST(Replay, OversizedOrEndlessFilesAreRefusedBeforeTheyAreRead) {
     const std::string file = ::testing::TempDir() + "disklens-replay-huge.json";
-    {
-        std::ofstream out(file);
-    }
+    { std::ofstream out(file); }
     // A sparse file: refused from its size alone, without reading 64 MiB of nothing.
     std::filesystem::resize_file(file, ReplayLimits::MaxFileBytes + 1);
     std::string error;

@@ -29,11 +29,11 @@ class CSCSIDevice;
 // file ends in a message rather than in exhausted memory. A capture of 64 KiB answers from
 // hundreds of commands fits many times over.
 namespace ReplayLimits {
-inline constexpr uint64_t MaxFileBytes = 64ull << 20;  // the file, checked before it is read
-inline constexpr size_t MaxStringBytes = 1u << 20;     // one string (a hex dump of 64 KiB is ~200 KiB)
-inline constexpr size_t MaxElements = 65536;           // entries of one array or one object
-inline constexpr size_t MaxValues = 2u << 20;          // values in the whole file
-inline constexpr int MaxDepth = 8;                     // nesting of arrays and objects
+inline constexpr uint64_t MaxFileBytes = 64ull << 20; // the file, checked before it is read
+inline constexpr size_t MaxStringBytes = 1u << 20;    // one string (a hex dump of 64 KiB is ~200 KiB)
+inline constexpr size_t MaxElements = 65536;          // entries of one array or one object
+inline constexpr size_t MaxValues = 2u << 20;         // values in the whole file
+inline constexpr int MaxDepth = 8;                    // nesting of arrays and objects
 } // namespace ReplayLimits
 
 // Loads a replay file as a platform. A malformed file loads nothing: null is returned and `error`
