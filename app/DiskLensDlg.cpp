@@ -232,14 +232,18 @@ void CDiskLensDlg::OnCommandSelChange() {
     struct Outcome {
         int m_nResult = 0;
         uint32_t m_nSystemError = 0;
+        bool m_bSafte = false;
     };
     const int deviceIndex = m_pDeviceList->itemData(m_pDeviceList->currentIndex(), kItemDataRole).toInt();
     const unsigned number = ++m_nCommand;
     auto session = std::make_shared<DeviceAccess::CPassThroughSession>();
     auto outcome = std::make_shared<Outcome>();
     QThread* worker = QThread::create([devices = m_pDevices, session, outcome, deviceIndex, command] {
-        outcome->m_nResult = DeviceAccess::SendCommand(*devices->GetAt(deviceIndex), command, *session,
-                                                       outcome->m_nSystemError);
+        CSCSIDevice& device = *devices->GetAt(deviceIndex);
+        outcome->m_nResult = DeviceAccess::SendCommand(device, command, *session, outcome->m_nSystemError);
+        // Telling a SAF-TE processor may take an INQUIRY of its own: that too stays off the GUI.
+        if (outcome->m_nResult == 1 && session->m_request.ScsiStatus == 0)
+            outcome->m_bSafte = device.IsSafteDevice();
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &QThread::finished, this, [this, number, session, outcome, deviceIndex] {
@@ -250,7 +254,7 @@ void CDiskLensDlg::OnCommandSelChange() {
         const DeviceAccess::PassThroughRequest& request = session->m_request;
         if (outcome->m_nResult == 1 && request.ScsiStatus == 0) {
             std::string product = device->GetProductId();
-            if (device->IsSafteDevice())
+            if (outcome->m_bSafte)
                 product += DiskLensApp::kSafteSuffix;
             m_pFieldView->SetDevice(device->GetVendorId(), product, device->m_nDeviceType,
                                     device->m_nBusType);

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace DeviceAccess {
@@ -50,7 +51,8 @@ struct FormatFault {
 
 class CReader {
 public:
-    std::vector<ReplayDevice> Read(const json& root) {
+    // The top level of a file whose devices were read while it was parsed (and taken out of it).
+    std::vector<ReplayDevice> Read(const json& root, std::vector<ReplayDevice> devicesRead) {
         if (!root.is_object())
             throw FormatFault{"", "the top level is not an object"};
         const json* format = Member(root, "format");
@@ -63,11 +65,10 @@ public:
         if (devices == nullptr || !devices->is_array())
             throw FormatFault{"devices", "missing or not an array"};
 
-        std::vector<ReplayDevice> result;
-        for (size_t i = 0; i < devices->size(); ++i)
-            result.push_back(ReadDevice((*devices)[i], "devices[" + std::to_string(i) + "]"));
-        return result;
+        return devicesRead;
     }
+
+    ReplayDevice ReadDevice(const json& item, const std::string& where);
 
 private:
     static const json* Member(const json& object, const char* key) {
@@ -115,61 +116,6 @@ private:
         return bytes;
     }
 
-    ReplayDevice ReadDevice(const json& item, const std::string& where) {
-        if (!item.is_object())
-            throw FormatFault{where, "not an object"};
-        ReplayDevice device;
-        device.m_strPath = Text(item, "path", where);
-        if (device.m_strPath.empty())
-            throw FormatFault{Join(where, "path"), "missing or empty"};
-        device.m_strVendorId = Text(item, "vendor", where);
-        device.m_strProductId = Text(item, "product", where);
-        device.m_strRevision = Text(item, "revision", where);
-        device.m_nDeviceType = static_cast<int>(Integer(item, "deviceType", where, 0, 31).value_or(-1));
-        device.m_nBusType = static_cast<int>(Integer(item, "busType", where, 0, 255).value_or(0));
-        if (const json* multiPath = Member(item, "multiPath")) {
-            if (!multiPath->is_boolean())
-                throw FormatFault{Join(where, "multiPath"), "not true or false"};
-            device.m_bMultiPath = multiPath->get<bool>();
-        }
-        if (const auto port = Integer(item, "port", where, 0, INT32_MAX)) {
-            device.m_bPortDevice = true;
-            device.m_nPort = static_cast<int>(*port);
-            for (auto [key, member] :
-                 {std::pair{"pathId", &device.m_nPathId}, std::pair{"targetId", &device.m_nTargetId},
-                  std::pair{"lun", &device.m_nLun}}) {
-                const auto value = Integer(item, key, where, 0, 255);
-                if (!value)
-                    throw FormatFault{Join(where, key), "missing for a port device"};
-                *member = static_cast<int>(*value);
-            }
-        }
-        if (!device.m_bPortDevice && !m_setPaths.insert(device.m_strPath).second)
-            throw FormatFault{Join(where, "path"), "\"" + device.m_strPath + "\" is listed twice"};
-        if (device.m_bPortDevice && !m_setPortUnits
-                                         .insert(static_cast<uint64_t>(device.m_nPort) << 24 |
-                                                 static_cast<uint64_t>(device.m_nPathId) << 16 |
-                                                 static_cast<uint64_t>(device.m_nTargetId) << 8 |
-                                                 static_cast<uint64_t>(device.m_nLun))
-                                         .second)
-            throw FormatFault{where, "a second unit at the same port address"};
-
-        if (const json* responses = Member(item, "responses")) {
-            if (!responses->is_array())
-                throw FormatFault{Join(where, "responses"), "not an array"};
-            std::unordered_set<std::string> cdbs;
-            for (size_t i = 0; i < responses->size(); ++i) {
-                ReplayResponse response =
-                    ReadResponse((*responses)[i], Join(where, "responses") + "[" + std::to_string(i) + "]");
-                if (!cdbs.emplace(response.m_abCdb.begin(), response.m_abCdb.end()).second)
-                    throw FormatFault{Join(Join(where, "responses") + "[" + std::to_string(i) + "]", "cdb"),
-                                      FormatHexBytes(response.m_abCdb) + " is recorded twice"};
-                device.m_arrResponses.push_back(std::move(response));
-            }
-        }
-        return device;
-    }
-
     static ReplayResponse ReadResponse(const json& item, const std::string& where) {
         if (!item.is_object())
             throw FormatFault{where, "not an object"};
@@ -201,14 +147,75 @@ private:
     std::unordered_set<uint64_t> m_setPortUnits;
 };
 
-// Holds the parser to the limits as it goes, before the tree grows past them.
-class CLimitedParse {
+ReplayDevice CReader::ReadDevice(const json& item, const std::string& where) {
+    if (!item.is_object())
+        throw FormatFault{where, "not an object"};
+    ReplayDevice device;
+    device.m_strPath = Text(item, "path", where);
+    if (device.m_strPath.empty())
+        throw FormatFault{Join(where, "path"), "missing or empty"};
+    device.m_strVendorId = Text(item, "vendor", where);
+    device.m_strProductId = Text(item, "product", where);
+    device.m_strRevision = Text(item, "revision", where);
+    device.m_nDeviceType = static_cast<int>(Integer(item, "deviceType", where, 0, 31).value_or(-1));
+    device.m_nBusType = static_cast<int>(Integer(item, "busType", where, 0, 255).value_or(0));
+    if (const json* multiPath = Member(item, "multiPath")) {
+        if (!multiPath->is_boolean())
+            throw FormatFault{Join(where, "multiPath"), "not true or false"};
+        device.m_bMultiPath = multiPath->get<bool>();
+    }
+    if (const auto port = Integer(item, "port", where, 0, INT32_MAX)) {
+        device.m_bPortDevice = true;
+        device.m_nPort = static_cast<int>(*port);
+        for (auto [key, member] :
+             {std::pair{"pathId", &device.m_nPathId}, std::pair{"targetId", &device.m_nTargetId},
+              std::pair{"lun", &device.m_nLun}}) {
+            const auto value = Integer(item, key, where, 0, 255);
+            if (!value)
+                throw FormatFault{Join(where, key), "missing for a port device"};
+            *member = static_cast<int>(*value);
+        }
+    }
+    if (!device.m_bPortDevice && !m_setPaths.insert(device.m_strPath).second)
+        throw FormatFault{Join(where, "path"), "\"" + device.m_strPath + "\" is listed twice"};
+    if (device.m_bPortDevice &&
+        !m_setPortUnits
+             .insert(static_cast<uint64_t>(device.m_nPort) << 24 |
+                     static_cast<uint64_t>(device.m_nPathId) << 16 |
+                     static_cast<uint64_t>(device.m_nTargetId) << 8 | static_cast<uint64_t>(device.m_nLun))
+             .second)
+        throw FormatFault{where, "a second unit at the same port address"};
+
+    if (const json* responses = Member(item, "responses")) {
+        if (!responses->is_array())
+            throw FormatFault{Join(where, "responses"), "not an array"};
+        std::unordered_set<std::string> cdbs;
+        for (size_t i = 0; i < responses->size(); ++i) {
+            ReplayResponse response =
+                ReadResponse((*responses)[i], Join(where, "responses") + "[" + std::to_string(i) + "]");
+            if (!cdbs.emplace(response.m_abCdb.begin(), response.m_abCdb.end()).second)
+                throw FormatFault{Join(Join(where, "responses") + "[" + std::to_string(i) + "]", "cdb"),
+                                  FormatHexBytes(response.m_abCdb) + " is recorded twice"};
+            device.m_arrResponses.push_back(std::move(response));
+        }
+    }
+    return device;
+}
+
+// Reads the file while it is parsed: the limits are checked at every step, before the tree grows
+// past them, and each device is taken out of the tree as soon as it is complete, so the tree
+// never holds more than one device.
+class CStreamingRead {
 public:
-    bool operator()(int depth, json::parse_event_t event, json& parsed) {
+    bool OnEvent(int depth, json::parse_event_t event, json& parsed) {
         using Event = json::parse_event_t;
         if (event == Event::object_end || event == Event::array_end) {
+            const bool device = event == Event::object_end && depth == 2 && InDevices();
             m_arrOpen.pop_back();
-            return true;
+            if (!device)
+                return true;
+            m_arrDevices.push_back(m_reader.ReadDevice(parsed, DeviceWhere()));
+            return false; // dropped from the tree: it lives on in m_arrDevices
         }
         if (event == Event::key || event == Event::value) {
             if (parsed.is_string() &&
@@ -223,8 +230,17 @@ public:
                 throw FormatFault{"", "more than " + std::to_string(ReplayLimits::MaxElements) +
                                           " entries in one array or object"};
         }
+        if (event == Event::key && depth == 1) {
+            m_strRootKey = parsed.get<std::string>();
+            if (m_strRootKey == "devices" && m_bDevicesSeen)
+                throw FormatFault{"devices", "given twice"};
+            m_bDevicesSeen = m_bDevicesSeen || m_strRootKey == "devices";
+            return true;
+        }
         if (event != Event::key && ++m_nValues > ReplayLimits::MaxValues)
             throw FormatFault{"", "more than " + std::to_string(ReplayLimits::MaxValues) + " values"};
+        if (depth == 2 && event != Event::key && event != Event::object_start && InDevices())
+            throw FormatFault{DeviceWhere(), "not an object"};
         if (event == Event::object_start || event == Event::array_start) {
             if (depth >= ReplayLimits::MaxDepth)
                 throw FormatFault{"", "nested more than " + std::to_string(ReplayLimits::MaxDepth) + " deep"};
@@ -233,18 +249,39 @@ public:
         return true;
     }
 
+    std::vector<ReplayDevice> m_arrDevices;
+
 private:
+    // The innermost open container is the top level's "devices" array, or an entry of it.
+    bool InDevices() const {
+        return m_arrOpen.size() >= 2 && m_arrOpen[0].m_bObject && !m_arrOpen[1].m_bObject &&
+               m_strRootKey == "devices";
+    }
+    std::string DeviceWhere() const { return "devices[" + std::to_string(m_arrOpen[1].m_nEntries - 1) + "]"; }
+
     struct Open {
         bool m_bObject;
         size_t m_nEntries;
     };
+    CReader m_reader;
     std::vector<Open> m_arrOpen;
     size_t m_nValues = 0;
+    std::string m_strRootKey;
+    bool m_bDevicesSeen = false;
 };
 
 class CReplayPlatform : public CPlatform {
 public:
-    explicit CReplayPlatform(std::vector<ReplayDevice> devices) : m_arrDevices(std::move(devices)) {}
+    explicit CReplayPlatform(std::vector<ReplayDevice> devices) : m_arrDevices(std::move(devices)) {
+        // Looked up by path and by port: a file of many thousand devices must not make
+        // enumeration quadratic.
+        for (size_t i = 0; i < m_arrDevices.size(); ++i) {
+            if (m_arrDevices[i].m_bPortDevice)
+                m_mapPorts[m_arrDevices[i].m_nPort].push_back(i);
+            else
+                m_mapPaths.emplace(m_arrDevices[i].m_strPath, i);
+        }
+    }
 
     // The file keeps the order of the machine it came from, so every interface device is listed
     // with the first class, in file order.
@@ -261,21 +298,17 @@ public:
     std::vector<std::string> ListConfiguredInterfaces(const std::string&) override { return {}; }
 
     DeviceHandle Open(const std::string& path, uint32_t& systemError) override {
-        for (size_t i = 0; i < m_arrDevices.size(); ++i) {
-            if (!m_arrDevices[i].m_bPortDevice && m_arrDevices[i].m_strPath == path)
-                return Keep({static_cast<int>(i), -1});
-        }
+        const auto found = m_mapPaths.find(path);
+        if (found != m_mapPaths.end())
+            return Keep({static_cast<int>(found->second), -1});
         systemError = ErrorFileNotFound;
         return InvalidHandle;
     }
 
     std::vector<int> ListPorts() override {
         std::vector<int> ports;
-        for (const ReplayDevice& device : m_arrDevices) {
-            if (device.m_bPortDevice && std::find(ports.begin(), ports.end(), device.m_nPort) == ports.end())
-                ports.push_back(device.m_nPort);
-        }
-        std::sort(ports.begin(), ports.end());
+        for (const auto& [port, units] : m_mapPorts)
+            ports.push_back(port);
         return ports;
     }
     std::string PortPath(int port) override {
@@ -294,9 +327,8 @@ public:
         if (opened == nullptr || opened->m_nPort < 0)
             return false;
         units.clear();
-        for (const ReplayDevice& device : m_arrDevices) {
-            if (!device.m_bPortDevice || device.m_nPort != opened->m_nPort)
-                continue;
+        for (size_t index : m_mapPorts[opened->m_nPort]) {
+            const ReplayDevice& device = m_arrDevices[index];
             PortUnit unit;
             unit.m_nPathId = device.m_nPathId;
             unit.m_nTargetId = device.m_nTargetId;
@@ -335,11 +367,8 @@ public:
         return true;
     }
     bool IsMultiPathMember(const std::string& path) override {
-        for (const ReplayDevice& device : m_arrDevices) {
-            if (!device.m_bPortDevice && device.m_strPath == path)
-                return device.m_bMultiPath;
-        }
-        return false;
+        const auto found = m_mapPaths.find(path);
+        return found != m_mapPaths.end() && m_arrDevices[found->second].m_bMultiPath;
     }
 
     int PassThrough(DeviceHandle handle, PassThroughRequest& request, uint32_t& systemError) override {
@@ -403,11 +432,8 @@ private:
     }
 
     const ReplayDevice* FirstOnPort(int port) const {
-        for (const ReplayDevice& device : m_arrDevices) {
-            if (device.m_bPortDevice && device.m_nPort == port)
-                return &device;
-        }
-        return nullptr;
+        const auto found = m_mapPorts.find(port);
+        return found != m_mapPorts.end() ? &m_arrDevices[found->second.front()] : nullptr;
     }
     const ReplayDevice* Addressed(DeviceHandle handle, const PassThroughRequest& request) const {
         const Opened* opened = Find(handle);
@@ -415,9 +441,12 @@ private:
             return nullptr;
         if (opened->m_nDevice >= 0)
             return &m_arrDevices[static_cast<size_t>(opened->m_nDevice)];
-        for (const ReplayDevice& device : m_arrDevices) {
-            if (device.m_bPortDevice && device.m_nPort == opened->m_nPort &&
-                device.m_nPathId == request.PathId && device.m_nTargetId == request.TargetId &&
+        const auto port = m_mapPorts.find(opened->m_nPort);
+        if (port == m_mapPorts.end())
+            return nullptr;
+        for (size_t index : port->second) {
+            const ReplayDevice& device = m_arrDevices[index];
+            if (device.m_nPathId == request.PathId && device.m_nTargetId == request.TargetId &&
                 device.m_nLun == request.Lun)
                 return &device;
         }
@@ -433,6 +462,8 @@ private:
     }
 
     std::vector<ReplayDevice> m_arrDevices;
+    std::unordered_map<std::string, size_t> m_mapPaths; // interface device path -> index
+    std::map<int, std::vector<size_t>> m_mapPorts;      // port -> its units' indices, in file order
     std::map<DeviceHandle, Opened> m_mapOpen;
     DeviceHandle m_hNext = 1;
 };
@@ -443,13 +474,16 @@ std::shared_ptr<CPlatform> ParseReplayPlatform(const std::string& text, const st
                                                std::string& error) {
     try {
         json root;
+        CStreamingRead read;
         try {
-            root = json::parse(text, CLimitedParse());
+            root = json::parse(text, [&read](int depth, json::parse_event_t event, json& parsed) {
+                return read.OnEvent(depth, event, parsed);
+            });
         } catch (const json::exception& fault) { // out_of_range too: a number beyond a double
             error = name + ": not valid JSON: " + fault.what();
             return nullptr;
         }
-        return std::make_shared<CReplayPlatform>(CReader().Read(root));
+        return std::make_shared<CReplayPlatform>(CReader().Read(root, std::move(read.m_arrDevices)));
     } catch (const FormatFault& fault) {
         error = name + ": " + (fault.m_strWhere.empty() ? "" : fault.m_strWhere + ": ") + fault.m_strWhat;
     } catch (const std::bad_alloc&) {

@@ -201,7 +201,7 @@ TEST(Replay, LimitsAreCheckedWhileTheFileIsParsed) {
          "a string of more than"},
         {"a long key", "{\"" + std::string(ReplayLimits::MaxStringBytes + 1, 'k') + "\": 0}",
          "a string of more than"},
-        {"a long array", head.substr(0, head.size() - 1) + zeros(ReplayLimits::MaxElements + 1) + "}",
+        {"a long array", "{\"notes\": " + zeros(ReplayLimits::MaxElements + 1) + "}",
          "more than 65536 entries"},
         {"deep nesting",
          std::string(ReplayLimits::MaxDepth + 1, '[') + std::string(ReplayLimits::MaxDepth + 1, ']'),
@@ -251,7 +251,7 @@ TEST(Replay, RunningOutOfMemoryIsAnErrorNotAnAbort) {
             if (line.rfind("VmSize:", 0) == 0)
                 usedKiB = std::stoul(line.substr(7));
         }
-        limit.rlim_cur = (usedKiB << 10) + (24u << 20);
+        limit.rlim_cur = (usedKiB << 10) + (4u << 20);
         ::setrlimit(RLIMIT_AS, &limit);
         std::string error;
         const bool refused = ParseReplayPlatform(text, "big.json", error) == nullptr &&
