@@ -167,6 +167,10 @@ public:
     // Name of an operation code (and service action) for the context's device; empty when unknown.
     static std::string GetCommandName(const CLSDatabase& context, uint8_t operationCode,
                                       uint16_t serviceAction);
+    // The same for the device this dispatcher was given with SetDeviceInfo, reusing this dispatcher:
+    // a decoder that names many operation codes (a list of supported commands) keeps one. Replaces
+    // the buffers set before.
+    std::string NameCommand(uint8_t operationCode, uint16_t serviceAction);
 
 private:
     CLSPluginBase* DecoderByIndex(uint32_t index);

@@ -189,6 +189,38 @@ TEST(CliDecode, DataFileBinaryOrHex) {
     }
 }
 
+TEST(CliDecode, JsonNamesListedCommandsAndAccessStates) {
+    // A SAS disk's supported operation codes (all commands) and a dual-controller ALUA array's
+    // target port groups: the names come with the values, not only in the viewer.
+    const json codes = json::parse(Cli({"decode", "--cdb", "A3 0C 00 00 00 00 00 00 00 40 00 00", "--data",
+                                        "00 00 00 18  00 00 00 00 00 00 00 06  12 00 00 00 00 00 00 06"
+                                        "  A3 00 00 0C 00 01 00 0C",
+                                        "--vendor", "SEAGATE", "--product", "ST4000NM0025", "--json"})
+                                       .out);
+    std::vector<std::string> opcodes;
+    for (const auto& field : codes["data"]["fields"]) {
+        if (field["name"] == "Operation Code")
+            opcodes.push_back(field["value"]);
+    }
+    EXPECT_EQ(opcodes, (std::vector<std::string>{"00h (Test Unit Ready)", "12h (Inquiry)",
+                                                 "A3h (Report Supported Operation Codes)"}));
+    EXPECT_EQ(codes["errors"], 0);
+
+    const json groups = json::parse(Cli({"decode", "--cdb", "A3 0A 00 00 00 00 00 00 04 00 00 00", "--data",
+                                         "00 00 00 20  80 8F 00 01 00 02 00 02  00 00 00 01  00 00 00 02"
+                                         "  02 8F 00 02 00 02 00 02  00 00 00 03  00 00 00 04",
+                                         "--json"})
+                                        .out);
+    std::vector<std::string> states;
+    for (const auto& field : groups["data"]["fields"]) {
+        if (field["name"] == "Asymmetric Access State")
+            states.push_back(field["value"]);
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"00h (Active/optimized)", "02h (Standby)"}));
+    EXPECT_EQ(groups["errors"], 0);
+    EXPECT_EQ(groups["warnings"], 0);
+}
+
 std::string LongCdb() {
     std::string text;
     for (int i = 0; i < 261; ++i)
