@@ -3,6 +3,7 @@
 #include "CommandTable.h"
 #include "ElevatedRights.h"
 #include "support/DecodeFixture.h"
+#include "support/ModeSenseSamples.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -176,6 +177,43 @@ TEST(CliDecode, CommonEngineSkipsTheDispatcherChecks) {
     EXPECT_EQ(full["cdb"]["fields"].back()["name"], "CDB Padding");
     EXPECT_EQ(full["errors"], 1);
     EXPECT_NE(common["cdb"]["fields"].back()["name"], "CDB Padding");
+}
+
+// The full engine walks the mode pages, with the page shades alternating; the viewer's common
+// decoder stops after the header and the block descriptors.
+TEST(CliDecode, ModePagesOnlyThroughTheFullEngine) {
+    const std::vector<std::string> args = {"decode",
+                                           "--cdb",
+                                           DiskLensTest::kSasDiskModeSenseCdb,
+                                           "--data",
+                                           DiskLensTest::kSasDiskModeSenseData,
+                                           "--bus",
+                                           "10",
+                                           "--json"};
+    const json full = json::parse(Cli(args).out);
+    std::vector<std::string> withCommon = args;
+    withCommon.insert(withCommon.end(), {"--engine", "common"});
+    const json common = json::parse(Cli(withCommon).out);
+    EXPECT_EQ(full["errors"], 0);
+    EXPECT_EQ(full["warnings"], 0);
+    std::vector<int> pageShades;
+    for (const json& f : full["data"]["fields"]) {
+        if (f["name"] == "Number of Blocks") {
+            EXPECT_EQ(f["value"], "45DD2FB0h (1,172,123,568) - 558.91 Gbytes");
+            EXPECT_EQ(f["highlight"], 2);
+        }
+        if (f["name"] == "Page Code")
+            pageShades.push_back(f["highlight"]);
+        if (f["startByte"] < 8) {
+            EXPECT_EQ(f["highlight"], 0);
+        }
+    }
+    ASSERT_EQ(pageShades.size(), 12u);
+    for (size_t i = 0; i < pageShades.size(); ++i)
+        EXPECT_EQ(pageShades[i], i % 2 == 0 ? 1 : 2) << i;
+    for (const json& f : common["data"]["fields"])
+        EXPECT_LT(f["startByte"], 16) << f["name"];
+    EXPECT_EQ(common["data"]["fields"].back()["name"], "Block Length");
 }
 
 TEST(CliDecode, DataFileBinaryOrHex) {
