@@ -1,6 +1,7 @@
 // Every command common to all device types, one row each, in lookup order (the first row that
 // matches wins): its name and data direction, the suffix its name gets, its length rule, and its
 // decoder. Rows without a name route the service actions the table does not name.
+#include "common/BufferCommands.h"
 #include "common/CdbOnlyTables.h"
 #include "common/DiagnosticPages.h"
 #include "common/Inquiry.h"
@@ -199,13 +200,13 @@ const OperationCodeEntry kCommonOperationCodes[] = {
     {0x17, kAny, NoData, "Release (6)", kAll, nullptr, nullptr, kCdbOnly},
     {0x18, kAny, DataOut, "Copy", kAll, nullptr, nullptr, kCdbOnly},
     {0x1A, kAny, DataIn, "Mode Sense (6)", kAll, ModePageName, ModeSense6Lengths, DecodeModeCommand},
-    {0x1C, kAny, DataIn, "Receive Diagnostic Results", kAll, nullptr, nullptr, DecodeDiagnosticCommand},
-    {0x1D, kAny, DataOut, "Send Diagnostic", kAll, nullptr, nullptr, DecodeDiagnosticCommand},
+    {0x1C, kAny, DataIn, "Receive Diagnostic Results", kAll, nullptr, nullptr, DecodeReceiveDiagnostic},
+    {0x1D, kAny, DataOut, "Send Diagnostic", kAll, nullptr, nullptr, DecodeSendDiagnostic},
     {0x1E, kAny, NoData, "Prevent/Allow Medium Removal", kAll, nullptr, nullptr, kCdbOnly},
     {0x39, kAny, DataOut, "Compare", kAll, nullptr, nullptr, kCdbOnly},
     {0x3A, kAny, DataOut, "Copy and Verify", kAll, nullptr, nullptr, kCdbOnly},
-    {0x3B, kAny, DataOut, "Write Buffer", kAll, nullptr, nullptr, DecodeBufferCommand},
-    {0x3C, kAny, DataIn, "Read Buffer", kAll, nullptr, nullptr, DecodeBufferCommand},
+    {0x3B, kAny, DataOut, "Write Buffer", kAll, nullptr, nullptr, DecodeWriteBuffer},
+    {0x3C, kAny, DataIn, "Read Buffer", kAll, nullptr, nullptr, DecodeReadBuffer},
     {0x40, kAny, DataOut, "Change Definition", kAll, nullptr, nullptr, kCdbOnly},
     {0x4C, kAny, DataOut, "Log Select", kAll, nullptr, ParameterListLength10, DecodeLogSelect},
     {0x4D, kAny, DataIn, "Log Sense", kAll, LogPageName, LogSenseLengths, DecodeLogSense},

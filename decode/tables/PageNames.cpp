@@ -29,23 +29,6 @@ constexpr ValueName kHpUltriumModePages[] = {
     kValueNameEnd,
 };
 
-// ---- Diagnostic pages ----
-
-constexpr ValueName kDiagnosticPages[] = {
-    {0x00, "Supported Diagnostic Pages"},
-    {0x01, "Configuration"},
-    {0x02, "Enclosure Status/Control"},
-    {0x03, "Help Text"},
-    {0x04, "String In/Out"},
-    {0x05, "Threshold In/Out"},
-    {0x06, "Array Status/Control"},
-    {0x07, "Element Descriptor"},
-    {0x08, "Short Enclosure Status"},
-    {0x09, "Enclosure Busy"},
-    {0x0A, "Device Element Status"},
-    kValueNameEnd,
-};
-
 // ---- Medium auxiliary memory attributes ----
 
 constexpr ValueName kAttributes[] = {
@@ -127,24 +110,6 @@ std::string GetModePageName(const CLSDatabase& context, uint8_t page, uint8_t su
     }
     if (page >= 0x20 && page <= 0x3E)
         return "Vendor Specific";
-    return {};
-}
-
-std::string GetDiagnosticPageName(const CLSDatabase& context, uint8_t page, int32_t direction) {
-    if (const char* name = FindValueName(kDiagnosticPages, page))
-        return name;
-    if (context.m_nDeviceType == 0) {
-        if (page == 0x40)
-            return direction == 1 ? "Translate Address Output" : "Translate Address Input";
-        if (page == 0x41)
-            return "Device Status";
-    }
-    if (page == 0x98 && context.IsTandbergTape())
-        return "Tandberg Stand Alone Diagnostic Result Page";
-    if (page >= 0x80)
-        return "Vendor Specific";
-    if (page == 0x3F)
-        return "Protocol Specific Diagnostic Page";
     return {};
 }
 
