@@ -117,16 +117,16 @@ constexpr LogPageRow kLogPages[] = {
 };
 // clang-format on
 
+// Whether a nameless row decodes is not checked here: under GCC's -fsanitize=undefined, comparing
+// a function's address with null is not a constant expression.
 constexpr bool RowsAreWellFormed() {
     for (const LogPageRow& row : kLogPages) {
-        if (row.firstPage > row.lastPage || row.lastPage > 0x3F || row.firstSubpage > row.lastSubpage ||
-            (row.name == nullptr && row.decode == nullptr && row.family == FamilyNone))
+        if (row.firstPage > row.lastPage || row.lastPage > 0x3F || row.firstSubpage > row.lastSubpage)
             return false;
     }
     return true;
 }
-static_assert(RowsAreWellFormed(),
-              "log page rows: page codes 00h-3Fh, ranges in order, each row names or decodes");
+static_assert(RowsAreWellFormed(), "log page rows: page codes 00h-3Fh, ranges in order");
 
 bool Matches(const LogPageRow& row, const CLSDatabase& context, DriveFamily family, uint8_t page,
              uint8_t subpage) {
