@@ -37,8 +37,9 @@ struct CommandDecode {
     DeviceIdentity device;
     DecodedList cdb;
     DecodedList data; // bytes: the data as far as the decoder keeps it
-    int errors = 0;   // fields with highlight Error
-    int warnings = 0; // fields with highlight Warning
+    DecodedList sense; // the sense given with the command, decoded as sense data; empty without
+    int errors = 0;   // fields with highlight Error, in all three lists
+    int warnings = 0; // fields with highlight Warning, in all three lists
 };
 
 CommandDecode DecodeOneCommand(const DeviceIdentity& device, const std::vector<uint8_t>& cdb,

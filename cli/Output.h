@@ -9,7 +9,7 @@
 namespace DiskLensCli {
 
 // "CDB - name", a line per field with its findings indented below, "Data - name", the same,
-// then "N errors, M warnings".
+// "Sense Data" and its fields when sense was given, then "N errors, M warnings".
 void PrintText(std::ostream& out, const CommandDecode& decode);
 
 // A row per byte, eight bit columns and the byte's value, fields as labelled cells; highlights
@@ -20,6 +20,11 @@ enum class OutputForm { Text, Grid, Json };
 
 // One of the three forms.
 void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool color);
+
+inline constexpr const char* kSenseHeading = "Sense Data";
+
+// Version of the JSON object: 1 had no "schemaVersion" and no "senseData"; later versions only add.
+inline constexpr int kJsonSchemaVersion = 2;
 
 // The object scripts rely on; `send` adds its keys to it.
 nlohmann::ordered_json ToJson(const CommandDecode& decode);

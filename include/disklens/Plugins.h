@@ -56,8 +56,6 @@ protected:
     uint32_t DataValue(int32_t index, int count, uint32_t add) const;
 
 private:
-    // Sense key and key << 16 | ASC << 8 | ASCQ of fixed or descriptor sense; false when unknown.
-    bool SenseCode(uint8_t& key, uint32_t& code) const;
     // Drops the data of a command that failed before it could deliver any.
     void ApplyFailedCommandRule(bool found);
 };
