@@ -223,6 +223,8 @@ void AddScsiNameString(CLSFieldWndArray& fields, const CLSDatabase& context, int
                        int32_t highlight) {
     CLSFieldWnd* field =
         AddField(fields, context, 1, "SCSI Name String", Hex, start, 7, start + length - 1, 0, highlight);
+    if (field == nullptr)
+        return;
     const int32_t last = std::min(start + length - 1, context.m_nDataLength - 1);
     std::string text;
     for (int32_t i = start; i <= last && context.m_pData[i] != 0; ++i)

@@ -52,13 +52,13 @@ TEST(SenseSummary, ReadsKeyAndCodeOnlyWhereTheFormatHoldsThem) {
         const SenseSummary s = SummarizeSense(sense.empty() ? nullptr : sense.data(), sense.size());
         EXPECT_EQ(s.m_bKeyValid, c.keyValid);
         EXPECT_EQ(s.m_bCodeValid, c.codeValid);
-        if (c.keyValid)
-            EXPECT_EQ(s.m_nSenseKey, c.key);
-        if (c.codeValid)
-            EXPECT_EQ(s.AdditionalSenseCode(), c.asc);
         if (c.keyValid) {
+            EXPECT_EQ(s.m_nSenseKey, c.key);
             EXPECT_EQ(s.m_bDescriptor, c.descriptor);
             EXPECT_EQ(s.m_bDeferred, c.deferred);
+        }
+        if (c.codeValid) {
+            EXPECT_EQ(s.AdditionalSenseCode(), c.asc);
         }
     }
 }

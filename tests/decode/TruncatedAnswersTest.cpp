@@ -47,7 +47,7 @@ Bytes AtaInformation() {
         sum = static_cast<uint8_t>(sum + identify[i]);
     identify[511] = static_cast<uint8_t>(-sum);
     return Join({HexBytes("00 89 02 38 00 00 00 00"), Text("linux   "), Text("libata          "), Text("3.00"),
-                 HexBytes("34 80 40 00 01 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00"), HexBytes("EC 00 00 00"),
+                 HexBytes("34 00 40 00 01 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00"), HexBytes("EC 00 00 00"),
                  identify});
 }
 
@@ -75,7 +75,7 @@ std::vector<Answer> VpdAnswers() {
                HexBytes("51 95 00 04 00 00 00 00"), HexBytes("01 06 00 04 00 00 00 01"),
                HexBytes("53 A8 00 1C"), Text("iqn.2003-01.org.example:t1"), HexBytes("00 00")})},
         {"device identification with EUI-64 designators", Kind::Vpd, kSasDisk,
-         Join({HexBytes("00 83 00 2C"), HexBytes("01 02 00 08 00 0C 50 12 34 56 78 9A"),
+         Join({HexBytes("00 83 00 30"), HexBytes("01 02 00 08 00 0C 50 12 34 56 78 9A"),
                HexBytes("01 02 00 0C 00 0C 50 12 34 56 78 9A 00 00 00 01"),
                HexBytes("01 02 00 10 00 00 00 00 00 00 00 01 00 0C 50 12 34 56 78 9A")})},
         {"management network addresses", Kind::Vpd, kSasDisk,
@@ -152,7 +152,7 @@ std::vector<Answer> LogAnswers() {
                               "06 00 01 01 00 00 00 48 10 0A 00 08 5000C50012345671 500605B001234560 03"
                               "00 00 00 00 00 00 00 00000000 00000000 00000001 00000000 0000 0C 02"
                               "000000 01 00000000 00000000 000000 2A 00001234 00000000")})),
-        log("TapeAlert", kTape, Page(0x2E, {Param(1, 0, "00"), Param(2, 0, "00"), Param(3, 0, "01")})),
+        log("TapeAlert", kTape, Page(0x2E, {Param(1, 0, "00"), Param(2, 0, "00"), Param(3, 0, "00")})),
         log("informational exceptions", kSasDisk, Page(0x2F, {Param(0, 3, "00 00 25 41")})),
         log("HP Ultrium performance", kHpTape, Page(0x34, {Param(0, 0, "0001"), Param(1, 0, "0050")})),
     };
@@ -167,7 +167,7 @@ std::vector<Answer> SenseAnswers() {
         sense("fixed, NOT READY with progress", "70 00 02 00 00 00 00 0A 00 00 00 00 04 04 00 80 40 00"),
         sense("fixed, deferred MEDIUM ERROR at an LBA", "F1 00 03 00 12 34 56 0A 00 00 00 00 11 00 00 00 00 00"),
         sense("descriptor, information, command specific, sense key specific",
-              "72 03 11 00 00 00 00 24 00 0A 80 00 00 00 00 00 12 34 56 78 01 0A 00 00 00 00 00 00 00 00 00 00"
+              "72 03 11 00 00 00 00 28 00 0A 80 00 00 00 00 00 12 34 56 78 01 0A 00 00 00 00 00 00 00 00 00 00"
               "02 06 00 00 80 00 02 00 03 02 00 E0 05 02 00 20"),
         sense("descriptor, ATA status return", "72 01 00 1D 00 00 00 0E 09 0C 00 00 00 00 00 00 00 00 00 00 40 50"),
         sense("descriptor, vendor specific", "72 0B 47 03 00 00 00 08 80 06 01 02 03 04 05 06"),
@@ -207,6 +207,28 @@ std::string ModelFault(const CLSFieldWndArray& fields, int32_t length) {
     }
     const std::vector<std::string> twice = OverlappingBits(fields);
     return twice.empty() ? std::string() : "bit " + twice.front() + " claimed twice";
+}
+
+TEST(TruncatedAnswers, DesignatorsStopAtTheData) {
+    // A T10 vendor ID designator of 28 bytes, 4 of which the allocation length let through.
+    const Decoded cut = DecodeWithMaster({}, HexBytes("12 01 83 00 0C 00"),
+                                         HexBytes("00 83 00 20 02 01 00 1C 4C 69 6E 75"));
+    EXPECT_EQ(ModelFault(cut.dataFields, 12), "");
+    EXPECT_EQ(Findings(cut.dataFields), "");
+    const CLSFieldWnd* vendor = FieldNamed(cut.dataFields, "Vendor ID");
+    ASSERT_NE(vendor, nullptr);
+    EXPECT_EQ(vendor->m_strValue, "Linu");
+    EXPECT_EQ(vendor->m_nEndByte, 11);
+    EXPECT_EQ(FieldNamed(cut.dataFields, "Vendor Specific Identifier"), nullptr);
+
+    // A vendor specific designator announced as 128 bytes, 4 of which arrived.
+    const Decoded shortData = DecodeWithMaster({}, HexBytes("12 01 83 00 FF 00"),
+                                               HexBytes("00 83 00 08 01 00 00 80 11 22 33 44"));
+    EXPECT_EQ(ModelFault(shortData.dataFields, 12), "");
+    const CLSFieldWnd* identifier = FieldNamed(shortData.dataFields, "Identifier");
+    ASSERT_NE(identifier, nullptr);
+    EXPECT_EQ(identifier->m_nEndByte, 11);
+    EXPECT_EQ(identifier->m_strValue, "11223344h");
 }
 
 TEST(TruncatedAnswers, WholeAnswersAreSound) {
