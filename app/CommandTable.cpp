@@ -33,8 +33,8 @@ std::string FailureText(uint32_t errorCode, uint8_t scsiStatus, const uint8_t* s
     constexpr uint8_t kIllegalRequest = 0x05;
     if (errorCode == kInvalidFunction)
         return kNotSupportedText;
-    const DatabaseEngine::SenseSummary summary =
-        DatabaseEngine::SummarizeSense(sense, sense != nullptr && senseLength > 0 ? static_cast<size_t>(senseLength) : 0);
+    const DatabaseEngine::SenseSummary summary = DatabaseEngine::SummarizeSense(
+        sense, sense != nullptr && senseLength > 0 ? static_cast<size_t>(senseLength) : 0);
     // A deferred error reports an earlier command: it says nothing of whether this one is supported.
     if (scsiStatus == kCheckCondition && summary.m_bKeyValid && !summary.m_bDeferred &&
         summary.m_nSenseKey == kIllegalRequest)

@@ -25,7 +25,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-
 // The device list of the chosen source; null with a message in `error` when it cannot be had.
 std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::string& error) {
     std::shared_ptr<CPlatform> platform;
@@ -139,7 +138,8 @@ void PrintFailure(std::ostream& out, const CSCSIExchange& exchange, const std::s
     }
     const DatabaseEngine::SenseSummary sense = exchange.Sense();
     if (sense.m_bKeyValid) {
-        const char* keyName = DatabaseEngine::FindValueName(DatabaseEngine::kSenseKeyNames, sense.m_nSenseKey);
+        const char* keyName =
+            DatabaseEngine::FindValueName(DatabaseEngine::kSenseKeyNames, sense.m_nSenseKey);
         out << "  Sense key: " << DatabaseEngine::HexText(sense.m_nSenseKey, 1)
             << (keyName != nullptr ? std::string(" (") + keyName + ")" : "") << '\n';
     }

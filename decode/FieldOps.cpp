@@ -97,7 +97,8 @@ CLSFieldWnd* AddField(CLSFieldWndArray& fields, const CLSDatabase& context, int 
                       int32_t format, int32_t startByte, int32_t startBit, int32_t endByte, int32_t endBit,
                       int32_t highlight) {
     bool cutShort = false;
-    if (!FitFieldToBuffer(std::max(context.BufferLength(isData), 0), format, startByte, endByte, endBit, cutShort))
+    if (!FitFieldToBuffer(std::max(context.BufferLength(isData), 0), format, startByte, endByte, endBit,
+                          cutShort))
         return nullptr;
     auto field = std::make_unique<CLSFieldWnd>();
     field->m_bCutShort = cutShort;

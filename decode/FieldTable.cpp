@@ -70,8 +70,8 @@ void DecodeFieldTable(const CLSDatabase& context, CLSFieldWndArray& fields, cons
         const bool text = entry->format == Ascii || entry->format == HexAscii;
         if (baseOffset + entry->startByte < 0 || entry->endByte < entry->startByte ||
             (!text && static_cast<uint32_t>(endByte) >= length) ||
-            !FitFieldToBuffer(static_cast<int32_t>(length), entry->format, entry->startByte + baseOffset, endByte,
-                              endBit, cutShort))
+            !FitFieldToBuffer(static_cast<int32_t>(length), entry->format, entry->startByte + baseOffset,
+                              endByte, endBit, cutShort))
             continue;
         auto field = std::make_unique<CLSFieldWnd>();
         field->m_strName = entry->name != nullptr ? entry->name : "";

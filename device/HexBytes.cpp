@@ -77,7 +77,8 @@ bool ParseHexBytes(const std::string& text, std::vector<uint8_t>& bytes, std::st
                 ++column;
             if (IsControl(static_cast<unsigned char>(c))) {
                 char code[8];
-                std::snprintf(code, sizeof code, "%02Xh", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                std::snprintf(code, sizeof code, "%02Xh",
+                              static_cast<unsigned>(static_cast<unsigned char>(c)));
                 error = "control character " + std::string(code) + " at " + Where(lineNumber, column);
                 return false;
             }
@@ -108,7 +109,7 @@ bool ParseHexBytes(const std::string& text, std::vector<uint8_t>& bytes, std::st
                 if (colon || (IsHexText(t.text) && OffsetCountsBytes(t.text, parsed.size())))
                     continue;
             }
-            error = "\"" + t.text + "\" at " + Where(lineNumber, t.column) + " is not a hexadecimal byte";
+            error = "\"" + t.text + "\" is not a hexadecimal byte at " + Where(lineNumber, t.column);
             if (IsHexText(t.text))
                 error += i == 0 ? " (a byte has one or two digits; an offset column ends in ':' or counts "
                                   "the bytes before it)"

@@ -59,7 +59,7 @@ public:
     // those bytes, and no check judges it (GetFieldValue, IsFieldNonZero and CheckAsciiField
     // treat it as not in memory, FindField passes it by).
     bool m_bCutShort = false;
-    bool m_bShowTip = false;  // written by the field view only
+    bool m_bShowTip = false; // written by the field view only
 
     int32_t ByteCount() const { return m_nEndByte - m_nStartByte + 1; }
     int32_t BitWidth() const { return m_nStartBit + 8 * ByteCount() - m_nEndBit - 7; }

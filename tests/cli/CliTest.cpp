@@ -177,7 +177,7 @@ TEST(CliDecode, SenseIsShownAsItsOwnSectionInEveryForm) {
     ASSERT_NE(section, std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Sense Key", section), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Field Pointer", section), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("INVALID FIELD IN CDB", section), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Invalid field in CDB", section), std::string::npos) << text.out;
 
     const CliRun grid = Cli({"decode", "--cdb", cdb, "--sense", sense, "--grid"});
     ASSERT_EQ(grid.status, ExitDecoded) << grid.err;
@@ -185,9 +185,9 @@ TEST(CliDecode, SenseIsShownAsItsOwnSectionInEveryForm) {
     ASSERT_NE(gridSection, std::string::npos) << grid.out;
     EXPECT_NE(grid.out.find("   17 |", gridSection), std::string::npos) << grid.out;
 
-    const CliRun json = Cli({"decode", "--cdb", cdb, "--sense", sense, "--json"});
-    ASSERT_EQ(json.status, ExitDecoded) << json.err;
-    const json j = json::parse(json.out);
+    const CliRun jsonRun = Cli({"decode", "--cdb", cdb, "--sense", sense, "--json"});
+    ASSERT_EQ(jsonRun.status, ExitDecoded) << jsonRun.err;
+    const json j = json::parse(jsonRun.out);
     EXPECT_EQ(j["senseData"]["bytes"], sense);
     // Field for field what REQUEST SENSE returning these bytes decodes to.
     const DiskLensTest::Decoded engine = DiskLensTest::DecodeWithMaster(
@@ -216,14 +216,13 @@ TEST(CliDecode, OfflineBusIsParallelScsiUnlessAsked) {
     // A SCSI DVD's standard INQUIRY with CmdQue set: valid in SPC form, a reserved bit in ATAPI form.
     const std::string dvd = "05 80 05 32 1F 00 00 02 41 43 4D 45 20 20 20 20 "
                             "44 56 44 2D 52 4F 4D 20 20 20 20 20 20 20 20 20 31 2E 30 30";
-    const json scsi = json::parse(Cli({"decode", "--cdb", "12 00 00 00 24 00", "--data", dvd, "--type", "5",
-                                       "--json"})
-                                      .out);
+    const json scsi = json::parse(
+        Cli({"decode", "--cdb", "12 00 00 00 24 00", "--data", dvd, "--type", "5", "--json"}).out);
     EXPECT_EQ(scsi["device"]["busType"], 1);
     EXPECT_EQ(scsi["errors"], 0) << scsi.dump(1);
-    const json atapi = json::parse(Cli({"decode", "--cdb", "12 00 00 00 24 00", "--data", dvd, "--type", "5",
-                                        "--bus", "2", "--json"})
-                                       .out);
+    const json atapi = json::parse(
+        Cli({"decode", "--cdb", "12 00 00 00 24 00", "--data", dvd, "--type", "5", "--bus", "2", "--json"})
+            .out);
     EXPECT_EQ(atapi["device"]["busType"], 2);
     EXPECT_GT(atapi["errors"], 0);
     const CliRun help = Cli({"decode", "--help"});
@@ -276,9 +275,10 @@ TEST(CliDecode, BadInputIsOneClearLineAndStatusTwo) {
         {{"decode", "--cdb", "12 0"}, ""},
         {{"decode", "--cdb", "120"}, "\"120\""},
         // A first token longer than a byte is an offset only when it counts the bytes before it.
-        {{"decode", "--cdb", "120 00"}, "\"120\" at line 1, column 1"},
-        {{"decode", "--cdb", "1200 00 00 60 00"}, "\"1200\" at line 1, column 1"},
-        {{"decode", "--cdb", "12 00 00 00 60 00", "--data-file", controlFile}, "control character 1Bh at line 2"},
+        {{"decode", "--cdb", "120 00"}, "\"120\" is not a hexadecimal byte at line 1, column 1"},
+        {{"decode", "--cdb", "1200 00 00 60 00"}, "\"1200\" is not a hexadecimal byte at line 1, column 1"},
+        {{"decode", "--cdb", "12 00 00 00 60 00", "--data-file", controlFile},
+         "control character 1Bh at line 2"},
         {{"decode", "--cdb", "12 00 00 00 60 00", "--data-file", strayFile}, "line 1, column 7"},
         {{"decode", "--cdb", "12 ZZ"}, "\"ZZ\""},
         {{"decode", "--cdb", ""}, "no bytes"},
@@ -481,13 +481,15 @@ TEST(FailureText, SenseKeyInEitherSenseFormat) {
         {"time-out", 121, 0x00, "", DiskLensApp::kNotSuccessfulText},
         {"one sense byte", 0, 0x02, "72", DiskLensApp::kNotSuccessfulText},
         // Byte 2 means a sense key only in sense data: response code 00h is none.
-        {"response code 00h", 0, 0x02, "00 00 05 00 00 00 00 0A 00 00 00 00 24 00", DiskLensApp::kNotSuccessfulText},
+        {"response code 00h", 0, 0x02, "00 00 05 00 00 00 00 0A 00 00 00 00 24 00",
+         DiskLensApp::kNotSuccessfulText},
         {"vendor specific response code", 0, 0x02, "7F 00 05 00 00 00 00 0A 00 00 00 00 24 00",
          DiskLensApp::kNotSuccessfulText},
         // A deferred error belongs to an earlier command: it says nothing of this one's support.
         {"deferred fixed, illegal request", 0, 0x02, "71 00 05 00 00 00 00 0A 00 00 00 00 24 00",
          DiskLensApp::kNotSuccessfulText},
-        {"deferred descriptor, illegal request", 0, 0x02, "73 05 24 00 00 00 00 00", DiskLensApp::kNotSuccessfulText},
+        {"deferred descriptor, illegal request", 0, 0x02, "73 05 24 00 00 00 00 00",
+         DiskLensApp::kNotSuccessfulText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

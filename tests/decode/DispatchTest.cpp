@@ -153,8 +153,8 @@ TEST(Prepare, FailedCommandRule) {
         {"unknown command keeps data", "5C 00 00 00 00 00 00 00 00 00",
          "70 00 05 00 00 00 00 0A 00 00 00 00 24 00", 0, 36},
         // Response code 00h is no sense data at all, whatever byte 2 holds.
-        {"response code 00h is not sense", "12 00 00 00 24 00", "00 00 05 00 00 00 00 0A 00 00 00 00 24 00", 0,
-         36},
+        {"response code 00h is not sense", "12 00 00 00 24 00", "00 00 05 00 00 00 00 0A 00 00 00 00 24 00",
+         0, 36},
         // Fixed format: ASC and ASCQ count only within the additional sense length.
         {"additional sense length short of the ASC", "12 00 00 00 24 00",
          "70 00 05 00 00 00 00 04 00 00 00 00 24 00", 0, 36},

@@ -46,9 +46,9 @@ Bytes AtaInformation() {
     for (int i = 0; i < 511; ++i)
         sum = static_cast<uint8_t>(sum + identify[i]);
     identify[511] = static_cast<uint8_t>(-sum);
-    return Join({HexBytes("00 89 02 38 00 00 00 00"), Text("linux   "), Text("libata          "), Text("3.00"),
-                 HexBytes("34 00 40 00 01 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00"), HexBytes("EC 00 00 00"),
-                 identify});
+    return Join({HexBytes("00 89 02 38 00 00 00 00"), Text("linux   "), Text("libata          "),
+                 Text("3.00"), HexBytes("34 00 40 00 01 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00"),
+                 HexBytes("EC 00 00 00"), identify});
 }
 
 std::vector<Answer> VpdAnswers() {
@@ -70,7 +70,8 @@ std::vector<Answer> VpdAnswers() {
                HexBytes("02 01 00 44"), Text("ATA     "), Text("WDC WD40EFRX-68N32N0                    "),
                Text("     WD-WCC4N1234567"), HexBytes("01 03 00 08 50 01 4E E0 05 9C 3A 1B")})},
         {"device identification of an iSCSI logical unit", Kind::Vpd, kIscsiDisk,
-         Join({HexBytes("00 83 00 68"), HexBytes("01 03 00 10 60 00 C5 00 12 34 56 78 9A BC DE F0 12 34 56 78"),
+         Join({HexBytes("00 83 00 68"),
+               HexBytes("01 03 00 10 60 00 C5 00 12 34 56 78 9A BC DE F0 12 34 56 78"),
                HexBytes("02 01 00 10"), Text("LIO-ORG disk0   "), HexBytes("51 94 00 04 00 00 00 01"),
                HexBytes("51 95 00 04 00 00 00 00"), HexBytes("01 06 00 04 00 00 00 01"),
                HexBytes("53 A8 00 1C"), Text("iqn.2003-01.org.example:t1"), HexBytes("00 00")})},
@@ -99,13 +100,15 @@ std::vector<Answer> VpdAnswers() {
                Zeros(20)})},
         {"block device characteristics of a SATA SSD", Kind::Vpd, kSataDisk,
          Join({HexBytes("00 B1 00 3C 00 01 00 03"), Zeros(56)})},
-        {"logical block provisioning of a SATA SSD", Kind::Vpd, kSataDisk, HexBytes("00 B2 00 04 00 E4 02 00")},
+        {"logical block provisioning of a SATA SSD", Kind::Vpd, kSataDisk,
+         HexBytes("00 B2 00 04 00 E4 02 00")},
         {"sequential-access device capabilities", Kind::Vpd, kTape, HexBytes("01 B0 00 04 01 00 00 00")},
         {"manufacturer-assigned serial number of a tape drive", Kind::Vpd, kTape,
          Join({HexBytes("01 B1 00 0A"), Text("1068012345")})},
         {"TapeAlert supported flags of an LTO drive", Kind::Vpd, kTape,
          HexBytes("01 B2 00 08 FF FF FF FF FF FF FF FF")},
-        {"automation device serial number", Kind::Vpd, kTape, Join({HexBytes("01 B3 00 08"), Text("ADSN0042")})},
+        {"automation device serial number", Kind::Vpd, kTape,
+         Join({HexBytes("01 B3 00 08"), Text("ADSN0042")})},
     };
 }
 
@@ -141,11 +144,13 @@ std::vector<Answer> LogAnswers() {
         log("TapeAlert response", kTape, Page(0x12, {Param(0, 3, "0000000000000000")})),
         log("requested recovery", kTape, Page(0x13, {Param(0, 3, "00000000")})),
         log("device statistics", kTape,
-            Page(0x14, {Param(0, 3, "00000012"), Param(0x1000, 3, "0000 42 38 00000010 0000 44 38 00000020")})),
+            Page(0x14,
+                 {Param(0, 3, "00000012"), Param(0x1000, 3, "0000 42 38 00000010 0000 44 38 00000020")})),
         log("background scan results", kSasDisk,
             Page(0x15, {Param(0, 3, "00001234 00 01 0005 8000 0003"),
                         Param(1, 3, "00001111 13 1100 0000000000 0000000000123456")})),
-        log("service buffers information", kTape, Page(0x15, {Param(1, 3, "01 00 02 00 4472697665206475 6D70")})),
+        log("service buffers information", kTape,
+            Page(0x15, {Param(1, 3, "01 00 02 00 4472697665206475 6D70")})),
         log("non-volatile cache", kSasDisk, Page(0x17, {Param(0, 3, "00000001"), Param(1, 3, "00010000")})),
         log("protocol specific port of a SAS disk", kSasDisk,
             Page(0x18, {Param(1, 3,
@@ -163,13 +168,17 @@ std::vector<Answer> SenseAnswers() {
         return Answer{std::move(name), Kind::Sense, kSasDisk, HexBytes(hex)};
     };
     return {
-        sense("fixed, ILLEGAL REQUEST with a field pointer", "70 00 05 00 00 00 00 0A 00 00 00 00 24 00 00 C0 00 02"),
+        sense("fixed, ILLEGAL REQUEST with a field pointer",
+              "70 00 05 00 00 00 00 0A 00 00 00 00 24 00 00 C0 00 02"),
         sense("fixed, NOT READY with progress", "70 00 02 00 00 00 00 0A 00 00 00 00 04 04 00 80 40 00"),
-        sense("fixed, deferred MEDIUM ERROR at an LBA", "F1 00 03 00 12 34 56 0A 00 00 00 00 11 00 00 00 00 00"),
-        sense("descriptor, information, command specific, sense key specific",
-              "72 03 11 00 00 00 00 28 00 0A 80 00 00 00 00 00 12 34 56 78 01 0A 00 00 00 00 00 00 00 00 00 00"
-              "02 06 00 00 80 00 02 00 03 02 00 E0 05 02 00 20"),
-        sense("descriptor, ATA status return", "72 01 00 1D 00 00 00 0E 09 0C 00 00 00 00 00 00 00 00 00 00 40 50"),
+        sense("fixed, deferred MEDIUM ERROR at an LBA",
+              "F1 00 03 00 12 34 56 0A 00 00 00 00 11 00 00 00 00 00"),
+        sense(
+            "descriptor, information, command specific, sense key specific",
+            "72 03 11 00 00 00 00 28 00 0A 80 00 00 00 00 00 12 34 56 78 01 0A 00 00 00 00 00 00 00 00 00 00"
+            "02 06 00 00 80 00 02 00 03 02 00 E0 05 02 00 20"),
+        sense("descriptor, ATA status return",
+              "72 01 00 1D 00 00 00 0E 09 0C 00 00 00 00 00 00 00 00 00 00 40 50"),
         sense("descriptor, vendor specific", "72 0B 47 03 00 00 00 08 80 06 01 02 03 04 05 06"),
     };
 }
@@ -211,8 +220,8 @@ std::string ModelFault(const CLSFieldWndArray& fields, int32_t length) {
 
 TEST(TruncatedAnswers, DesignatorsStopAtTheData) {
     // A T10 vendor ID designator of 28 bytes, 4 of which the allocation length let through.
-    const Decoded cut = DecodeWithMaster({}, HexBytes("12 01 83 00 0C 00"),
-                                         HexBytes("00 83 00 20 02 01 00 1C 4C 69 6E 75"));
+    const Decoded cut =
+        DecodeWithMaster({}, HexBytes("12 01 83 00 0C 00"), HexBytes("00 83 00 20 02 01 00 1C 4C 69 6E 75"));
     EXPECT_EQ(ModelFault(cut.dataFields, 12), "");
     EXPECT_EQ(Findings(cut.dataFields), "");
     const CLSFieldWnd* vendor = FieldNamed(cut.dataFields, "Vendor ID");
@@ -222,8 +231,8 @@ TEST(TruncatedAnswers, DesignatorsStopAtTheData) {
     EXPECT_EQ(FieldNamed(cut.dataFields, "Vendor Specific Identifier"), nullptr);
 
     // A vendor specific designator announced as 128 bytes, 4 of which arrived.
-    const Decoded shortData = DecodeWithMaster({}, HexBytes("12 01 83 00 FF 00"),
-                                               HexBytes("00 83 00 08 01 00 00 80 11 22 33 44"));
+    const Decoded shortData =
+        DecodeWithMaster({}, HexBytes("12 01 83 00 FF 00"), HexBytes("00 83 00 08 01 00 00 80 11 22 33 44"));
     EXPECT_EQ(ModelFault(shortData.dataFields, 12), "");
     const CLSFieldWnd* identifier = FieldNamed(shortData.dataFields, "Identifier");
     ASSERT_NE(identifier, nullptr);
@@ -249,7 +258,8 @@ TEST(TruncatedAnswers, NoFieldPastTheDataAndNoBitTwiceInAnyPrefix) {
     for (const Answer& answer : AllAnswers()) {
         for (size_t length = 0; length < answer.data.size(); ++length) {
             // Exactly as long as the prefix, so that AddressSanitizer sees any read past it.
-            const Bytes prefix(answer.data.begin(), answer.data.begin() + static_cast<std::ptrdiff_t>(length));
+            const Bytes prefix(answer.data.begin(),
+                               answer.data.begin() + static_cast<std::ptrdiff_t>(length));
             const Decoded decoded = DecodeWithMaster(answer.device, Cdb(answer, 0xFFFF), prefix);
             ++prefixes;
             const std::string fault = ModelFault(decoded.dataFields, static_cast<int32_t>(length));
@@ -268,7 +278,8 @@ TEST(TruncatedAnswers, AnAnswerCutByTheAllocationLengthHasNoFinding) {
     int prefixes = 0;
     for (const Answer& answer : AllAnswers()) {
         for (size_t length = 1; length < answer.data.size(); ++length) {
-            const Bytes prefix(answer.data.begin(), answer.data.begin() + static_cast<std::ptrdiff_t>(length));
+            const Bytes prefix(answer.data.begin(),
+                               answer.data.begin() + static_cast<std::ptrdiff_t>(length));
             const Decoded decoded =
                 DecodeWithMaster(answer.device, Cdb(answer, static_cast<uint32_t>(length)), prefix);
             ++prefixes;

@@ -24,7 +24,10 @@ TEST(HexBytes, ParsesTheFormsCaptureFilesUse) {
         {"0000000 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f\n0000020 10\n",
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
         // A byte order mark in front is no byte; a comment may hold any text but control characters.
-        {"\xEF\xBB\xBF12 00\n# Gr\xC3\xB6\xC3\x9Fe: 96 Bytes\n00 00 60 00", {0x12, 0, 0, 0, 0x60, 0}},
+        {"\xEF\xBB\xBF"
+         "12 00\n# Gr\xC3\xB6\xC3\x9F"
+         "e: 96 Bytes\n00 00 60 00",
+         {0x12, 0, 0, 0, 0x60, 0}},
         {"12 00 # \xE9t\xE9 Latin-1 in a comment\n", {0x12, 0}},
     };
     for (const Row& row : rows) {
@@ -41,11 +44,14 @@ TEST(HexBytes, AMistypedFirstByteIsRefusedNotTakenForAnOffset) {
         const char* m_szWant; // in the reason
     };
     const Row rows[] = {
-        {"120 00", "\"120\" at line 1, column 1"},
-        {"1200 00 00 60 00", "\"1200\" at line 1, column 1"},
-        {"12 00\n0003 00 60", "\"0003\" at line 2, column 1"}, // two bytes came before, not three
-        {"12 00\n00 600", "\"600\" at line 2, column 4"},
-        {"\xEF\xBB\xBF12 0G", "\"0G\" at line 1, column 4"},
+        {"120 00", "\"120\" is not a hexadecimal byte at line 1, column 1"},
+        {"1200 00 00 60 00", "\"1200\" is not a hexadecimal byte at line 1, column 1"},
+        {"12 00\n0003 00 60",
+         "\"0003\" is not a hexadecimal byte at line 2, column 1"}, // two bytes came before, not three
+        {"12 00\n00 600", "\"600\" is not a hexadecimal byte at line 2, column 4"},
+        {"\xEF\xBB\xBF"
+         "12 0G",
+         "\"0G\" is not a hexadecimal byte at line 1, column 4"},
         {"12 00 \xC3\xB6", "line 1, column 7"},
     };
     for (const Row& row : rows) {
@@ -65,7 +71,9 @@ TEST(HexBytes, ControlCharactersAreRefusedWithTheirPosition) {
     const Row rows[] = {
         {"12 00\n00 \x1B[2J 00", "control character 1Bh at line 2, column 4"},
         {"12 00 # bell \x07\n", "control character 07h at line 1, column 14"},
-        {"12\x7F00", "control character 7Fh at line 1, column 3"},
+        {"12\x7F"
+         "00",
+         "control character 7Fh at line 1, column 3"},
         {"# \xC3\xA9\x01", "control character 01h at line 1, column 4"}, // columns count characters
     };
     for (const Row& row : rows) {
