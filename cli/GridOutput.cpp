@@ -97,7 +97,7 @@ void PrintGridList(std::ostream& out, const std::string& heading, const DecodedL
                 --low;
             const size_t width = static_cast<size_t>((bit - low + 1) * (kBitWidth + 1) - 1);
             const CLSFieldWnd* f = owner[bit];
-            const std::string text = Fit(f != nullptr ? CellText(*f, byte) : "", width);
+            const std::string text = Fit(f != nullptr ? TerminalText(CellText(*f, byte)) : "", width);
             const char* paint = f != nullptr && color ? HighlightColor(f->m_nHighlight) : "";
             out << paint << text << (*paint != '\0' ? "\x1b[0m" : "") << '|';
             bit = low - 1;
@@ -115,11 +115,12 @@ void PrintGridList(std::ostream& out, const std::string& heading, const DecodedL
     for (const CLSFieldWnd& f : list.fields) {
         if (f.m_strMessage.empty())
             continue;
-        out << "  " << f.m_nStartByte << '.' << f.m_nStartBit << ' ' << f.m_strName << ":\n";
+        out << "  " << f.m_nStartByte << '.' << f.m_nStartBit << ' ' << TerminalText(f.m_strName) << ":\n";
         size_t start = 0;
         while (start <= f.m_strMessage.size()) {
             const size_t end = f.m_strMessage.find('\n', start);
-            out << "      " << f.m_strMessage.substr(start, end == std::string::npos ? end : end - start)
+            out << "      "
+                << TerminalText(f.m_strMessage.substr(start, end == std::string::npos ? end : end - start))
                 << '\n';
             if (end == std::string::npos)
                 break;
@@ -131,9 +132,9 @@ void PrintGridList(std::ostream& out, const std::string& heading, const DecodedL
 } // namespace
 
 void PrintGrid(std::ostream& out, const CommandDecode& decode, bool color) {
-    PrintGridList(out, "CDB - " + decode.command, decode.cdb, color);
+    PrintGridList(out, "CDB - " + TerminalText(decode.command), decode.cdb, color);
     out << '\n';
-    PrintGridList(out, "Data - " + decode.command, decode.data, color);
+    PrintGridList(out, "Data - " + TerminalText(decode.command), decode.data, color);
     if (!decode.sense.bytes.empty()) {
         out << '\n';
         PrintGridList(out, kSenseHeading, decode.sense, color);

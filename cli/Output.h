@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
 
 namespace DiskLensCli {
 
@@ -25,6 +26,11 @@ inline constexpr const char* kSenseHeading = "Sense Data";
 
 // Version of the JSON object: 1 had no "schemaVersion" and no "senseData"; later versions only add.
 inline constexpr int kJsonSchemaVersion = 2;
+
+// `text` with every control character written as \xHH (ESC as \x1B), C1 controls included, so
+// that strings a device sends cannot move the cursor, retitle or clear the terminal that shows
+// them. JSON escapes them itself.
+std::string TerminalText(const std::string& text);
 
 // The object scripts rely on; `send` adds its keys to it.
 nlohmann::ordered_json ToJson(const CommandDecode& decode);
