@@ -230,8 +230,7 @@ void CDiskLensDlg::OnCommandSelChange() {
     // The command runs on a thread of its own, so that a unit that does not answer (up to the
     // 60-second time-out) leaves the window alive and the user free to stop waiting.
     struct Outcome {
-        int m_nResult = 0;
-        uint32_t m_nSystemError = 0;
+        DeviceAccess::CSCSIExchange m_exchange;
         bool m_bSafte = false;
     };
     const int deviceIndex = m_pDeviceList->itemData(m_pDeviceList->currentIndex(), kItemDataRole).toInt();
@@ -240,9 +239,9 @@ void CDiskLensDlg::OnCommandSelChange() {
     auto outcome = std::make_shared<Outcome>();
     QThread* worker = QThread::create([devices = m_pDevices, session, outcome, deviceIndex, command] {
         CSCSIDevice& device = *devices->GetAt(deviceIndex);
-        outcome->m_nResult = DeviceAccess::SendCommand(device, command, *session, outcome->m_nSystemError);
+        outcome->m_exchange = DeviceAccess::SendCommand(device, command, *session);
         // Telling a SAF-TE processor may take an INQUIRY of its own: that too stays off the GUI.
-        if (outcome->m_nResult == 1 && session->m_request.ScsiStatus == 0)
+        if (outcome->m_exchange.Succeeded())
             outcome->m_bSafte = device.IsSafteDevice();
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
@@ -251,8 +250,10 @@ void CDiskLensDlg::OnCommandSelChange() {
             return; // abandoned, or overtaken by a later command
         SetBusy(false);
         CSCSIDevice* device = m_pDevices->GetAt(deviceIndex);
+        // The exchange record decides the outcome, as it does for the command line.
+        const DeviceAccess::CSCSIExchange& exchange = outcome->m_exchange;
         const DeviceAccess::PassThroughRequest& request = session->m_request;
-        if (outcome->m_nResult == 1 && request.ScsiStatus == 0) {
+        if (exchange.Succeeded()) {
             std::string product = device->GetProductId();
             if (outcome->m_bSafte)
                 product += DiskLensApp::kSafteSuffix;
@@ -261,12 +262,14 @@ void CDiskLensDlg::OnCommandSelChange() {
             // The view keeps pointing into the session until the next answer replaces both.
             m_pShownSession = session;
             m_pFieldView->SetCommand(request.Cdb, request.CdbLength, session->Data(),
-                                     static_cast<int32_t>(request.DataTransferLength));
+                                     static_cast<int32_t>(exchange.m_nTransferredLength));
             m_pFieldView->Decode(true);
             m_pFieldView->show();
         } else {
-            ShowMessage(QString::fromUtf8(FailureText(outcome->m_nSystemError, request.ScsiStatus,
-                                                      request.SenseData, request.SenseInfoLength)));
+            ShowMessage(QString::fromUtf8(
+                FailureText(exchange.m_nSystemError, exchange.m_nScsiStatus,
+                            exchange.m_abSense.empty() ? nullptr : exchange.m_abSense.data(),
+                            static_cast<int32_t>(exchange.m_abSense.size()))));
             Beep();
         }
         emit CommandFinished();

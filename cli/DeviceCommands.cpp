@@ -6,13 +6,13 @@
 #include "DeviceGroups.h"
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
+#include "disklens/SenseCodes.h"
 #include "disklens/device/HexBytes.h"
 #include "disklens/device/OutputFile.h"
 #include "disklens/device/PassThrough.h"
 #include "disklens/device/Replay.h"
 #include "disklens/device/SCSIDevice.h"
 #include "disklens/device/SystemPlatform.h"
-#include "tables/SenseCodes.h"
 
 #include <algorithm>
 #include <cstring>

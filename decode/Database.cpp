@@ -2,8 +2,7 @@
 
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
-#include "tables/PageNames.h"
-#include "tables/SenseCodes.h"
+#include "tables/DriveFamilies.h"
 
 #include <algorithm>
 #include <vector>
@@ -25,14 +24,6 @@ uint64_t CLSDatabase::ReadAt(int isData, int64_t index, int count) const {
     return v;
 }
 
-namespace {
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
-} // namespace
-
 bool CLSDatabase::IsHitachiHusDisk() const {
     return IsHitachiHusDevice(m_strVendorId, m_strProductId, m_nDeviceType);
 }
@@ -50,7 +41,7 @@ bool CLSDatabase::IsDlt7000Tape() const {
 }
 
 bool CLSDatabase::IsIdeOrPlasmonVendor() const {
-    return StartsWith(m_strVendorId, "IDE") || StartsWith(m_strVendorId, "PLASMON");
+    return DatabaseEngine::IsIdeOrPlasmonVendor(m_strVendorId);
 }
 
 bool CLSDatabase::IsSafteProcessor() const {

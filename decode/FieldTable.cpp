@@ -2,6 +2,7 @@
 
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
+#include "tables/OperationCodes.h"
 
 #include <algorithm>
 
@@ -18,8 +19,6 @@ constexpr FieldTableEntry kControlByte[] = {
     {0, 0, 0, 0, "LINK", Binary, nullptr},
     kFieldTableEnd,
 };
-
-constexpr uint8_t kVariableLengthCdb = 0x7F;
 
 // Position of the CONTROL byte by the operation code's group; -1 for the reserved and vendor
 // specific groups, which have none.

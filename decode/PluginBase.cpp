@@ -8,8 +8,6 @@ namespace DatabaseEngine {
 
 namespace {
 
-constexpr uint8_t kVariableLengthCdb = 0x7F;
-
 // Windows error codes (and their Linux stand-ins) that mean the command never delivered data:
 // invalid function, not supported, network busy, invalid parameter, semaphore time-out, I/O
 // device error, device not connected, request aborted.
@@ -34,22 +32,29 @@ int32_t CLSPluginBase::Prepare(const uint8_t* cdb, int32_t cdbLength, const uint
     m_nDataDirection = DirectionNotGiven;
     m_nExpectedLength = -1;
 
+    // The name needs a whole 6-byte CDB; a length rule only the fields it reads.
     const OperationCodeEntry* entry = nullptr;
-    if (m_nCdbLength >= 6) {
+    const OperationCodeEntry* row = nullptr;
+    if (m_nCdbLength >= 1) {
         const uint8_t operationCode = m_pCdb[0];
-        const uint16_t serviceAction = operationCode == kVariableLengthCdb
-                                           ? static_cast<uint16_t>(ReadAt(0, 8, 2))
-                                           : static_cast<uint16_t>(m_pCdb[1] & 0x1F);
-        entry = FindOperationCode(OperationCodes(), operationCode, serviceAction);
+        const uint16_t serviceAction = ServiceActionOf(*this);
+        row = FindCommandRow(OperationCodes(), operationCode, serviceAction, m_nDeviceType);
+        if (m_nCdbLength >= 6)
+            entry = FindOperationCode(OperationCodes(), operationCode, serviceAction, m_nDeviceType);
     }
     if (entry != nullptr) {
         m_strCommandName = entry->name;
         m_nDataDirection = entry->direction;
+        if (entry->nameSuffix != nullptr) {
+            const std::string suffix = entry->nameSuffix(*this);
+            if (!suffix.empty())
+                m_strCommandName += " - " + suffix;
+        }
     }
     CompleteCommandName();
 
     CLSDecodeOptions& options = CLSDecodeOptions::Get();
-    Lengths lengths = ComputeLengths();
+    Lengths lengths = row != nullptr && row->lengths != nullptr ? row->lengths(*this) : Lengths{};
     if (lengths.hasAllocation && lengths.hasAnnounced) {
         if (!lengths.hasNewLength) {
             lengths.hasNewLength = true;
@@ -62,9 +67,22 @@ int32_t CLSPluginBase::Prepare(const uint8_t* cdb, int32_t cdbLength, const uint
         m_nDataLength =
             static_cast<int32_t>(std::min(static_cast<uint32_t>(m_nDataLength), lengths.newLength));
 
+    // A command named only as a fallback has no direction the rule could go by.
     if (options.m_bCheckLengths)
-        ApplyFailedCommandRule(entry != nullptr);
+        ApplyFailedCommandRule(entry != nullptr && entry->direction != DirectionNotGiven);
     return m_nDataLength;
+}
+
+int32_t CLSPluginBase::DecodeByTable(CLSFieldWndArray& fields, int isData) {
+    if (m_pCdb == nullptr || m_nCdbLength < 6)
+        return 0;
+    const OperationCodeEntry* row =
+        FindCommandRow(OperationCodes(), m_pCdb[0], ServiceActionOf(*this), m_nDeviceType);
+    if (row == nullptr)
+        DecodeUnroutedCommand(fields, isData);
+    else if (row->decode != nullptr)
+        row->decode(*this, fields, isData);
+    return CoveredLength(fields);
 }
 
 void CLSPluginBase::ApplyFailedCommandRule(bool found) {

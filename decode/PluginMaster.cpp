@@ -1,6 +1,7 @@
 #include "DispatchChecks.h"
 #include "common/ModeParameters.h"
 #include "disklens/Plugins.h"
+#include "tables/OperationCodes.h"
 
 #include <algorithm>
 
@@ -203,7 +204,7 @@ std::string CLSPluginMaster::GetCommandName(const CLSDatabase& context, uint8_t 
 std::string CLSPluginMaster::NameCommand(uint8_t operationCode, uint16_t serviceAction) {
     uint8_t cdb[12] = {};
     cdb[0] = operationCode;
-    if (operationCode == 0x7F) {
+    if (operationCode == kVariableLengthCdb) {
         cdb[8] = static_cast<uint8_t>(serviceAction >> 8);
         cdb[9] = static_cast<uint8_t>(serviceAction);
     } else {

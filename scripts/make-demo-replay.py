@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds app/demo/demo-replay.json: the sample devices that `--demo` shows.
+"""Builds frontend/demo/demo-replay.json: the sample devices that `--demo` shows.
 
 Every answer is put together here byte by byte from the SCSI standards (SPC-4, SBC-3, SSC-4,
 MMC-6, SAT, SAF-TE), so the demo needs no hardware. Some answers carry the firmware faults the
@@ -169,6 +169,6 @@ safte = {
 }
 
 replay = {"format": "disklens-replay", "version": 1, "devices": [dvd, ssd, sas, tape, safte]}
-out = pathlib.Path(__file__).resolve().parent.parent / "app" / "demo" / "demo-replay.json"
+out = pathlib.Path(__file__).resolve().parent.parent / "frontend" / "demo" / "demo-replay.json"
 out.write_text(json.dumps(replay, indent=2) + "\n")
 print(out)

@@ -3,7 +3,7 @@
 #include "CDBPaintFieldText.h"
 #include "CDBPaintPalette.h"
 #include "CDBViewFonts.h"
-#include "SupportContact.h"
+#include "disklens/SupportContact.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>

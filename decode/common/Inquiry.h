@@ -3,6 +3,7 @@
 
 #include "disklens/Database.h"
 #include "disklens/FieldWnd.h"
+#include "disklens/Plugins.h"
 
 #include <cstdint>
 
@@ -16,14 +17,7 @@ bool IsVpdResponse(const CLSDatabase& context);
 
 // The INQUIRY length rule for the prepare step: m = allocation length, l = what the data
 // announces, and the data length to trim to. Each is set only when the rule gives it.
-struct InquiryLengths {
-    bool hasAllocation = false;
-    uint32_t allocation = 0;
-    bool hasAnnounced = false;
-    uint32_t announced = 0;
-    bool hasNewLength = false;
-    uint32_t newLength = 0;
-};
+using InquiryLengths = CLSPluginBase::Lengths;
 InquiryLengths InquiryLengthRule(const CLSDatabase& context);
 
 } // namespace DatabaseEngine

@@ -2,6 +2,7 @@
 #include "common/InquiryData.h"
 #include "disklens/FieldOps.h"
 #include "disklens/FieldTable.h"
+#include "tables/OperationCodes.h"
 
 namespace DatabaseEngine {
 
@@ -31,7 +32,6 @@ constexpr FieldTableEntry kCmdDtHeader[] = {
 };
 
 constexpr int32_t kCdbUsageData = 6;
-constexpr uint8_t kVariableLengthCdb = 0x7F;
 
 constexpr const char* kCmdDtIgnored =
     "ERROR:  Firmware bug detected.  This device is ignoring the CmdDt request as specified in the CDB.\n"

@@ -1,10 +1,10 @@
 #include "common/LogPages.h"
 
 #include "common/LogPageLayouts.h"
+#include "common/PageCodeCheck.h"
 #include "disklens/FieldOps.h"
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
-#include "tables/LogParameterCodes.h"
 #include "tables/PageNames.h"
 
 #include <algorithm>
@@ -44,104 +44,10 @@ constexpr FieldTableEntry kLogPageHeader[] = {
     kFieldTableEnd,
 };
 
-constexpr const char* kPageCodeMismatch =
-    "ERROR:  Firmware bug detected.  The returned \"Page Code\" does not match the requested \"Page Code.\"";
-
 void DecodeLogSenseCdb(const CLSDatabase& context, CLSFieldWndArray& fields) {
     AddOperationCodeFields(context, fields);
     DecodeFieldTable(context, fields, kLogSenseCdb, 0);
     SetLogPageNameText(context, FindField(fields, 2, 5), context.ByteAt(0, 2) & 0x3F, context.ByteAt(0, 3));
-}
-
-// The page's parameters, by page code and, for the pages that the command sets define
-// differently, by peripheral device type. Pages without a layout keep their header only.
-void DecodeLogParameters(LogPageDecode& page) {
-    const int32_t deviceType = page.page.m_nDeviceType;
-    const bool disk = page.page.UsesBlockCommands();
-    const bool tape = deviceType == 1;
-    const bool tapeOrChanger = deviceType == 1 || deviceType == 8;
-    switch (page.PageCode()) {
-    case 0x00:
-        return DecodeSupportedLogPages(page);
-    case 0x01:
-        return DecodeBufferOverrunPage(page);
-    case 0x02:
-    case 0x03:
-    case 0x04:
-    case 0x05:
-        return DecodeCounterPage(page, kErrorCounterCodes);
-    case 0x06:
-        return DecodeCounterPage(page, kNonMediumErrorCodes);
-    case 0x07:
-        return DecodeLastErrorEventsPage(page);
-    case 0x08:
-        if (disk)
-            DecodeFormatStatusPage(page);
-        return;
-    case 0x0B:
-        return DecodeDeferredErrorsPage(page);
-    case 0x0C:
-        if (disk)
-            DecodeBlockProvisioningPage(page);
-        else if (tape)
-            DecodeSequentialAccessPage(page);
-        return;
-    case 0x0D:
-        return DecodeTemperaturePage(page);
-    case 0x0E:
-        return DecodeStartStopCyclePage(page);
-    case 0x0F:
-        return DecodeApplicationClientPage(page);
-    case 0x10:
-        return DecodeSelfTestResultsPage(page);
-    case 0x11:
-        if (disk)
-            DecodeSolidStateMediaPage(page);
-        else if (tape)
-            DecodeDtDeviceStatusPage(page);
-        return;
-    case 0x12:
-        if (tape)
-            DecodeTapeAlertResponsePage(page);
-        return;
-    case 0x13:
-        if (tape)
-            DecodeRequestedRecoveryPage(page);
-        return;
-    case 0x14:
-        if (tape)
-            DecodeDeviceStatisticsPage(page);
-        return;
-    case 0x15:
-        if (disk)
-            DecodeBackgroundScanPage(page);
-        else if (tapeOrChanger)
-            DecodeServiceBuffersPage(page);
-        return;
-    case 0x16:
-        if (tape)
-            DecodeTapeDiagnosticPage(page);
-        return;
-    case 0x17:
-    case 0x1B:
-        return DecodeParameterValuePage(page);
-    case 0x18:
-        return DecodeProtocolSpecificPortPage(page);
-    case 0x19:
-        return DecodeGeneralStatisticsPage(page);
-    case 0x1A:
-        return DecodePowerConditionTransitionsPage(page);
-    case 0x2E:
-        if (tapeOrChanger)
-            DecodeTapeAlertPage(page);
-        return;
-    case 0x2F:
-        return DecodeInformationalExceptionsPage(page);
-    default:
-        if (page.PageCode() >= 0x30)
-            DecodeVendorLogPage(page);
-        return;
-    }
 }
 
 void DecodeLogPageData(CLSDatabase& context, CLSFieldWndArray& fields) {
@@ -158,16 +64,19 @@ void DecodeLogPageData(CLSDatabase& context, CLSFieldWndArray& fields) {
     CLSFieldWnd* pageCode = FindNewestField(fields, 0, 5);
     if (page.length >= 2)
         SetLogPageNameText(page.page, pageCode, page.PageCode(), page.Byte(1));
-    if (pageCode != nullptr && context.Holds(0, 2) && (context.m_pCdb[2] & 0x3F) != page.PageCode())
-        AttachError(*pageCode, kPageCodeMismatch);
+    if (context.Holds(0, 2))
+        CheckReturnedPageCode(pageCode, context.m_pCdb[2] & 0x3F, page.PageCode());
 
     const bool subpageFormat = (page.Byte(0) & 0x40) != 0;
     if (page.length < 4 || page.page.ReadAt(1, 2, 2) == 0)
         return;
-    if (subpageFormat)
+    if (subpageFormat) {
         DecodeLogSubpage(page);
-    else
-        DecodeLogParameters(page);
+        return;
+    }
+    // A page in the page format has subpage 00h, whatever byte 1 holds.
+    if (const LogPageRow* row = FindLogPageDecoder(page.page, page.PageCode()); row != nullptr && row->decode)
+        row->decode(page);
 }
 
 } // namespace

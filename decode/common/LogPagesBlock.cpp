@@ -2,8 +2,8 @@
 #include "common/LogPageLayouts.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
+#include "disklens/SenseCodes.h"
 #include "tables/LogParameterCodes.h"
-#include "tables/SenseCodes.h"
 
 namespace DatabaseEngine {
 

@@ -5,9 +5,9 @@
 #include "common/SenseData.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
+#include "disklens/SenseCodes.h"
 #include "tables/LogParameterCodes.h"
 #include "tables/PageNames.h"
-#include "tables/SenseCodes.h"
 
 #include <algorithm>
 #include <memory>
@@ -300,6 +300,14 @@ void DecodeInformationalExceptionsPage(LogPageDecode& page) {
             AddParameterChunks(page, parameter, p + 7, parameter.LastByte(), "Vendor Specific", 16);
         return true;
     });
+}
+
+void DecodeErrorCounterPage(LogPageDecode& page) {
+    DecodeCounterPage(page, kErrorCounterCodes);
+}
+
+void DecodeNonMediumErrorPage(LogPageDecode& page) {
+    DecodeCounterPage(page, kNonMediumErrorCodes);
 }
 
 } // namespace DatabaseEngine

@@ -1,10 +1,12 @@
 // Log pages of sequential-access devices and medium changers (SSC-3).
 #include "common/LogPageLayouts.h"
+#include "common/TapeAlertFlags.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
+#include "disklens/SenseCodes.h"
+#include "tables/CodeSets.h"
 #include "tables/DensityCodes.h"
 #include "tables/LogParameterCodes.h"
-#include "tables/SenseCodes.h"
 
 #include <algorithm>
 #include <string>
@@ -77,10 +79,6 @@ constexpr FieldTableEntry kMediumTypeDescriptor[] = {
 constexpr int32_t kMediumTypeDescriptorSize = 8;
 constexpr uint16_t kMediumTypeHours = 0x1000;
 
-constexpr ValueName kCodeSetNames[] = {
-    {0, "Reserved"}, {1, "Binary Values"}, {2, "ASCII"}, {3, "UTF-8 codes"}, kValueNameEnd,
-};
-
 // Service buffer information, from the parameter's first header byte; the title follows at 8.
 constexpr FieldTableEntry kServiceBufferInformation[] = {
     {4, 7, 4, 0, "Buffer ID", Hex, nullptr},
@@ -127,7 +125,6 @@ constexpr FieldTableEntry kTapeAlertFlagValue[] = {
     {4, 7, 4, 0, "Value of Flag", Hex, nullptr},
     kFieldTableEnd,
 };
-constexpr int32_t kTapeAlertFlags = 64;
 constexpr int32_t kTapeAlertParameterSize = 5;
 
 constexpr const char* kTapeAlertActive =
@@ -198,14 +195,7 @@ void DecodeTapeAlertResponsePage(LogPageDecode& page) {
     AddParameterHeader(page, 4, nullptr, Shade1);
     if (!page.Holds(7) || page.Byte(7) < 8)
         return;
-    for (int32_t flag = 1; flag <= kTapeAlertFlags; ++flag) {
-        const int32_t byte = 8 + (flag - 1) / 8;
-        if (!page.Holds(byte))
-            break;
-        const int32_t bit = 7 - (flag - 1) % 8;
-        AddField(page.fields, page.page, 1, StringPrintf("Flag %02Xh", flag), Binary, byte, bit, byte, bit,
-                 Shade1);
-    }
+    AddTapeAlertFlagBits(page.fields, page.page, 8, Shade1);
 }
 
 void DecodeRequestedRecoveryPage(LogPageDecode& page) {
@@ -265,7 +255,7 @@ void DecodeTapeDiagnosticPage(LogPageDecode& page) {
 void DecodeTapeAlertPage(LogPageDecode& page) {
     // SSC fixes the page: 64 one-byte flags, each its own parameter, in flag order.
     int32_t shade = Shade1;
-    for (int32_t flag = 0; flag < kTapeAlertFlags; ++flag) {
+    for (int32_t flag = 0; flag < kTapeAlertFlagCount; ++flag) {
         const int32_t p = 4 + flag * kTapeAlertParameterSize;
         if (!page.Holds(p))
             break;

@@ -3,8 +3,8 @@
 #include "common/LogPages.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
+#include "disklens/SenseCodes.h"
 #include "tables/LogParameterCodes.h"
-#include "tables/SenseCodes.h"
 
 namespace DatabaseEngine {
 
@@ -169,7 +169,9 @@ void DecodeWellnessEntry(LogPageDecode& page, const LogParameter& parameter) {
     SetSenseCodeTextAt(page, parameter.offset + 13);
 }
 
-void DecodeDlt7000Page(LogPageDecode& page) {
+} // namespace
+
+void DecodeDlt7000LogPage(LogPageDecode& page) {
     ParameterWalk walk;
     if (page.PageCode() == 0x32)
         walk.codeNames = kDlt7000CompressionCodes;
@@ -183,6 +185,8 @@ void DecodeDlt7000Page(LogPageDecode& page) {
         return true;
     });
 }
+
+namespace {
 
 void DecodeTandbergErrorHistory(LogPageDecode& page, const LogParameter& parameter) {
     const int32_t p = parameter.offset;
@@ -202,7 +206,9 @@ void DecodeTandbergErrorHistory(LogPageDecode& page, const LogParameter& paramet
     SetTemperatureText(page.parameter, page.fields, p + 20);
 }
 
-void DecodeTandbergPage(LogPageDecode& page) {
+} // namespace
+
+void DecodeTandbergLogPage(LogPageDecode& page) {
     ParameterWalk walk;
     if (page.PageCode() == 0x30)
         walk.codeNames = kTandbergTapeUsageCodes;
@@ -217,7 +223,7 @@ void DecodeTandbergPage(LogPageDecode& page) {
     });
 }
 
-void DecodeHpUltriumPage(LogPageDecode& page) {
+void DecodeHpUltriumLogPage(LogPageDecode& page) {
     ParameterWalk walk;
     switch (page.PageCode()) {
     case 0x30:
@@ -247,27 +253,13 @@ void DecodeHpUltriumPage(LogPageDecode& page) {
     });
 }
 
-} // namespace
+void DecodeHitachiPerformanceCountersPage(LogPageDecode& page) {
+    DecodeHitachiPage(page, kHitachiPerformanceCounters);
+}
 
-void DecodeVendorLogPage(LogPageDecode& page) {
-    const CLSDatabase& device = page.page;
-    if (device.IsHitachiHusDisk()) {
-        if (page.PageCode() == 0x30)
-            DecodeHitachiPage(page, kHitachiPerformanceCounters);
-        else if (page.PageCode() == 0x37) {
-            DecodeHitachiPage(page, kHitachiCounters);
-            SetTemperatureText(page.page, page.fields, kHitachiMaxTemperature);
-        }
-        return;
-    }
-    // One family decodes the page: the first that applies, in the order the page names are
-    // looked up, so the walk always matches the name shown for the page.
-    if (device.IsDlt7000Tape())
-        DecodeDlt7000Page(page);
-    else if (device.IsTandbergTape())
-        DecodeTandbergPage(page);
-    else if (device.IsHpUltriumTape())
-        DecodeHpUltriumPage(page);
+void DecodeHitachiCountersPage(LogPageDecode& page) {
+    DecodeHitachiPage(page, kHitachiCounters);
+    SetTemperatureText(page.page, page.fields, kHitachiMaxTemperature);
 }
 
 } // namespace DatabaseEngine

@@ -5,9 +5,9 @@
 #include "disklens/Database.h"
 #include "disklens/FieldTable.h"
 #include "disklens/FieldWnd.h"
+#include "tables/DeviceTypes.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 namespace DatabaseEngine {
 
@@ -36,15 +36,6 @@ struct ModePageDecode {
 };
 
 using ModePageBody = void (*)(ModePageDecode& page);
-
-// Peripheral device type masks: bit n stands for device type n.
-constexpr uint32_t DeviceTypes(std::initializer_list<int> types) {
-    uint32_t mask = 0;
-    for (int type : types)
-        mask |= 1u << type;
-    return mask;
-}
-inline constexpr uint32_t kAllDeviceTypes = 0xFFFFFFFFu;
 
 // A row's decoder: a DecoderIndex, or the decoder that decoded the MODE SENSE or MODE SELECT.
 inline constexpr int32_t kCommandDecoder = 0;

@@ -6,6 +6,7 @@
 #include "common/Vpd.h"
 #include "common/VpdPages.h"
 #include "disklens/FieldOps.h"
+#include "tables/CodeSets.h"
 
 #include <algorithm>
 #include <memory>

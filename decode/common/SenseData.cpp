@@ -4,7 +4,7 @@
 #include "disklens/FieldOps.h"
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
-#include "tables/SenseCodes.h"
+#include "disklens/SenseCodes.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "common/VpdPages.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
-#include "tables/SenseCodes.h"
+#include "disklens/SenseCodes.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "common/UnrecognizedCommand.h"
 
-#include "SupportContact.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
+#include "disklens/SupportContact.h"
 
 namespace DatabaseEngine {
 

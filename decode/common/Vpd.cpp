@@ -1,6 +1,7 @@
 #include "common/Vpd.h"
 
 #include "common/InquiryData.h"
+#include "common/PageCodeCheck.h"
 #include "common/VpdPages.h"
 #include "disklens/FieldOps.h"
 #include "disklens/FieldTable.h"
@@ -33,16 +34,11 @@ constexpr FieldTableEntry kSupportedPage[] = {
     kFieldTableEnd,
 };
 
-constexpr const char* kPageCodeMismatchError =
-    "ERROR:  Firmware bug detected.  The returned \"Page Code\" does not match the requested \"Page Code.\"";
-
 constexpr const char* kSupportedPageOrderError =
     "ERROR:  Firmware bug detected.  The supported VPD page list shall contain a list of all VPD page codes\n"
     "implemented by the logical unit in ascending order beginning with page code 00h.";
 
-bool HasShortHeader(uint8_t page) {
-    return page <= 0x80 || page == 0x84 || page == 0x86;
-}
+} // namespace
 
 // Page 00h. SPC requires the list in ascending order starting with 00h, so an entry that is not
 // above every entry before it breaks the order.
@@ -66,93 +62,24 @@ void DecodeSupportedVpdPages(CLSFieldWndArray& fields, const CLSDatabase& contex
     }
 }
 
-void DecodeVpdBody(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t page) {
-    if (page == 0x00) {
-        DecodeSupportedVpdPages(fields, context);
-    } else if (page < 0x80) {
-        DecodeAsciiInformationPage(fields, context);
-    } else if (page >= 0xB0 && page <= 0xBF) {
-        DecodeDeviceTypeVpdPage(fields, context, page);
-    } else if (page >= 0xC0) {
-        DecodeVendorVpdPage(fields, context, page);
-    } else {
-        switch (page) {
-        case 0x80:
-            DecodeUnitSerialNumberPage(fields, context);
-            break;
-        case 0x81:
-            DecodeImplementedOperatingDefinitionsPage(fields, context);
-            break;
-        case 0x82:
-            DecodeAsciiOperatingDefinitionPage(fields, context);
-            break;
-        case 0x83:
-            DecodeDeviceIdentificationPage(fields, context);
-            break;
-        case 0x84:
-            DecodeSoftwareInterfaceIdentificationPage(fields, context);
-            break;
-        case 0x85:
-            DecodeManagementNetworkAddressesPage(fields, context);
-            break;
-        case 0x86:
-            DecodeExtendedInquiryDataPage(fields, context);
-            break;
-        case 0x87:
-            DecodeModePagePolicyPage(fields, context);
-            break;
-        case 0x88:
-            DecodeScsiPortsPage(fields, context);
-            break;
-        case 0x89:
-            DecodeAtaInformationPage(fields, context);
-            break;
-        case 0x8A:
-            DecodePowerConditionPage(fields, context);
-            break;
-        case 0x8B:
-            DecodeDeviceConstituentsPage(fields, context);
-            break;
-        case 0x8C:
-            DecodeCfaProfileInformationPage(fields, context);
-            break;
-        case 0x8D:
-            DecodePowerConsumptionPage(fields, context);
-            break;
-        case 0x8F:
-            DecodeThirdPartyCopyPage(fields, context);
-            break;
-        case 0x90:
-            DecodeProtocolSpecificLogicalUnitPage(fields, context);
-            break;
-        case 0x91:
-            DecodeProtocolSpecificPortPage(fields, context);
-            break;
-        case 0x92:
-            DecodeScsiFeatureSetsPage(fields, context);
-            break;
-        default: // header only
-            break;
-        }
-    }
-}
-
-} // namespace
-
 void DecodeVpdPage(CLSFieldWndArray& fields, CLSDatabase& context) {
     // The layout follows the page the CDB asked for; a device that answers with another page is
     // reported, not reinterpreted.
     const uint8_t requested = context.ByteAt(0, 2);
-    DecodeFieldTable(context, fields, HasShortHeader(requested) ? kShortHeader : kLongHeader, 1);
+    const VpdPageRow* row = FindVpdPage(context, requested);
+    const bool shortHeader = row != nullptr && row->header == VpdShortHeader;
+    DecodeFieldTable(context, fields, shortHeader ? kShortHeader : kLongHeader, 1);
     if (context.Holds(1, 1)) {
         const uint8_t returned = context.m_pData[1];
-        if (returned != requested) {
-            if (CLSFieldWnd* field = FindField(fields, 1, 7))
-                AttachError(*field, kPageCodeMismatchError);
-        }
+        CheckReturnedPageCode(FindField(fields, 1, 7), requested, returned);
         AddVpdPageName(fields, context, 1, returned);
     }
-    DecodeVpdBody(fields, context, requested);
+    if (row == nullptr)
+        return;
+    if (row->layout != nullptr)
+        DecodeFieldTable(context, fields, row->layout, 1, 0, Shade1);
+    if (row->decode != nullptr)
+        row->decode(fields, context);
 }
 
 void AddVpdPageName(CLSFieldWndArray& fields, const CLSDatabase& context, int32_t byte, uint8_t page) {

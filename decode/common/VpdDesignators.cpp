@@ -3,6 +3,7 @@
 #include "common/VpdPages.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
+#include "tables/CodeSets.h"
 #include "tables/Identifiers.h"
 #include "tables/ProtocolIdentifiers.h"
 
@@ -16,10 +17,6 @@ const ValueName kAssociationNames[] = {
     {2, "The IDENTIFIER field is associated with the SCSI target device that contains the addressed logical "
         "unit"},
     kValueNameEnd,
-};
-
-const ValueName kCodeSetNames[] = {
-    {0, "Reserved"}, {1, "Binary Values"}, {2, "ASCII"}, {3, "UTF-8 codes"}, kValueNameEnd,
 };
 
 const ValueName kDesignatorTypeNames[] = {

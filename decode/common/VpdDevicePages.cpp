@@ -4,6 +4,7 @@
 // block device characteristics, block limits extension, format presets, concurrent positioning
 // ranges), SSC for sequential-access devices (capabilities, serial numbers, TapeAlert flags, element
 // address).
+#include "common/TapeAlertFlags.h"
 #include "common/Vpd.h"
 #include "common/VpdPages.h"
 #include "disklens/FieldOps.h"
@@ -13,9 +14,7 @@
 
 namespace DatabaseEngine {
 
-namespace {
-
-constexpr FieldTableEntry kBlockLimits[] = {
+const FieldTableEntry kBlockLimits[] = {
     {4, 7, 4, 1, "Reserved", Hex, nullptr},
     {4, 0, 4, 0, "WSNZ", Binary, nullptr},
     {5, 7, 5, 0, "Maximum Compare and Write Length", Hex, nullptr},
@@ -37,6 +36,8 @@ constexpr FieldTableEntry kBlockLimits[] = {
     kFieldTableEnd,
 };
 
+namespace {
+
 constexpr ValueName kNominalFormFactorNames[] = {
     {0, "Nominal form factor is not reported"},
     {1, "5.25 inch"},
@@ -55,7 +56,9 @@ constexpr ValueName kZonedNames[] = {
     kValueNameEnd,
 };
 
-constexpr FieldTableEntry kBlockDeviceCharacteristics[] = {
+} // namespace
+
+const FieldTableEntry kBlockDeviceCharacteristics[] = {
     {4, 7, 5, 0, "Medium Rotation Rate", HexDecimal, nullptr},
     {6, 7, 6, 0, "Product Type", Hex, nullptr},
     {7, 7, 7, 6, "WABEREQ", Binary, nullptr},
@@ -72,6 +75,8 @@ constexpr FieldTableEntry kBlockDeviceCharacteristics[] = {
     kFieldTableEnd,
 };
 
+namespace {
+
 constexpr ValueName kProvisioningTypeNames[] = {
     {0, "The device server does not report a provisioning type"},
     {1, "The logical unit is resource provisioned"},
@@ -87,7 +92,9 @@ constexpr ValueName kLbprzNames[] = {
     kValueNameEnd,
 };
 
-constexpr FieldTableEntry kLogicalBlockProvisioning[] = {
+} // namespace
+
+const FieldTableEntry kLogicalBlockProvisioning[] = {
     {4, 7, 4, 0, "Threshold Exponent", Hex, nullptr},
     {5, 7, 5, 7, "LBPU", Binary, nullptr},
     {5, 6, 5, 6, "LBPWS", Binary, nullptr},
@@ -101,12 +108,14 @@ constexpr FieldTableEntry kLogicalBlockProvisioning[] = {
     kFieldTableEnd,
 };
 
-constexpr FieldTableEntry kReferrals[] = {
+const FieldTableEntry kReferrals[] = {
     {4, 7, 7, 0, "Reserved", Hex, nullptr},
     {8, 7, 11, 0, "User Data Segment Size", HexDecimal, nullptr},
     {12, 7, 15, 0, "User Data Segment Multiplier", HexDecimal, nullptr},
     kFieldTableEnd,
 };
+
+namespace {
 
 // Supported block lengths and protection types (B4h): one descriptor per logical block length.
 constexpr FieldTableEntry kBlockLengthDescriptor[] = {
@@ -127,7 +136,9 @@ constexpr FieldTableEntry kBlockLengthDescriptor[] = {
     kFieldTableEnd,
 };
 
-constexpr FieldTableEntry kBlockDeviceCharacteristicsExtension[] = {
+} // namespace
+
+const FieldTableEntry kBlockDeviceCharacteristicsExtension[] = {
     {4, 7, 4, 0, "Reserved", Hex, nullptr},
     {5, 7, 5, 0, "Utilization Type", Hex, nullptr},
     {6, 7, 6, 0, "Utilization Units", Hex, nullptr},
@@ -137,6 +148,8 @@ constexpr FieldTableEntry kBlockDeviceCharacteristicsExtension[] = {
     kFieldTableEnd,
 };
 
+namespace {
+
 constexpr ValueName kZonedExtensionNames[] = {
     {0, "Not reported"},
     {1, "Host aware zoned block device model"},
@@ -145,7 +158,9 @@ constexpr ValueName kZonedExtensionNames[] = {
 };
 
 // Zoned block device characteristics (B6h, ZBC-2).
-constexpr FieldTableEntry kZonedBlockDeviceCharacteristics[] = {
+} // namespace
+
+const FieldTableEntry kZonedBlockDeviceCharacteristics[] = {
     {4, 7, 4, 4, "Zoned Block Device Extension", Enumerated, kZonedExtensionNames},
     {4, 3, 4, 2, "Reserved", Hex, nullptr},
     {4, 1, 4, 1, "AAORB", Binary, nullptr},
@@ -162,7 +177,7 @@ constexpr FieldTableEntry kZonedBlockDeviceCharacteristics[] = {
     kFieldTableEnd,
 };
 
-constexpr FieldTableEntry kBlockLimitsExtension[] = {
+const FieldTableEntry kBlockLimitsExtension[] = {
     {4, 7, 5, 0, "Reserved", Hex, nullptr},
     {6, 7, 7, 0, "Maximum Number of Streams", HexDecimal, nullptr},
     {8, 7, 9, 0, "Optimal Stream Write Size", HexDecimal, nullptr},
@@ -174,6 +189,8 @@ constexpr FieldTableEntry kBlockLimitsExtension[] = {
     {24, 7, 27, 0, "Maximum Scattered Transfer Length", HexDecimal, nullptr},
     kFieldTableEnd,
 };
+
+namespace {
 
 // Format presets (B8h): 64-byte descriptors; bytes 40-63 depend on the schema type.
 constexpr FieldTableEntry kFormatPresetDescriptor[] = {
@@ -216,64 +233,15 @@ void AddReservedTail(CLSFieldWndArray& fields, const CLSDatabase& context, int32
     AddRepeatedFields(fields, context, first, VpdLastPageByte(context), "Reserved", 8, Shade1);
 }
 
-constexpr FieldTableEntry kSequentialAccessCapabilities[] = {
+} // namespace
+
+const FieldTableEntry kSequentialAccessCapabilities[] = {
     {4, 7, 4, 1, "Reserved", Hex, nullptr},
     {4, 0, 4, 0, "WORM", Binary, nullptr},
     kFieldTableEnd,
 };
 
-constexpr int32_t kTapeAlertFlagCount = 64;
-
-void DecodeDirectAccessPage(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t page) {
-    switch (page) {
-    case 0xB0:
-        DecodeFieldTable(context, fields, kBlockLimits, 1, 0, Shade1);
-        break;
-    case 0xB1:
-        DecodeFieldTable(context, fields, kBlockDeviceCharacteristics, 1, 0, Shade1);
-        AddRepeatedFields(fields, context, 16, 63, "Reserved", 8, Shade1);
-        break;
-    case 0xB2:
-        DecodeFieldTable(context, fields, kLogicalBlockProvisioning, 1, 0, Shade1);
-        // With DP set, the provisioning group descriptor: a designation descriptor.
-        if ((context.ByteAt(1, 5) & 0x01) != 0 && context.Holds(1, 11)) {
-            AddDesignationDescriptorHeader(fields, context, 8, Shade2);
-            DecodeDesignator(fields, context, 12, context.ByteAt(1, 11), context.ByteAt(1, 9) & 0x0F, Shade2);
-        }
-        break;
-    case 0xB3:
-        DecodeFieldTable(context, fields, kReferrals, 1, 0, Shade1);
-        break;
-    case 0xB4:
-        AddRepeatedFields(fields, context, 4, std::min(7, VpdLastPageByte(context)), "Reserved", 4, Shade1);
-        AddFixedDescriptors(fields, context, kBlockLengthDescriptor, kBlockLengthDescriptorSize, 8,
-                            VpdLastPageByte(context));
-        break;
-    case 0xB5:
-        DecodeFieldTable(context, fields, kBlockDeviceCharacteristicsExtension, 1, 0, Shade1);
-        break;
-    case 0xB6:
-        DecodeFieldTable(context, fields, kZonedBlockDeviceCharacteristics, 1, 0, Shade1);
-        AddReservedTail(fields, context, 32);
-        break;
-    case 0xB7:
-        DecodeFieldTable(context, fields, kBlockLimitsExtension, 1, 0, Shade1);
-        AddReservedTail(fields, context, 28);
-        break;
-    case 0xB8:
-        AddFixedDescriptors(fields, context, kFormatPresetDescriptor, kFormatPresetDescriptorSize, 4,
-                            VpdLastPageByte(context));
-        break;
-    case 0xB9:
-        AddRepeatedFields(fields, context, 4, std::min(kPositioningRangesFirst - 1, VpdLastPageByte(context)),
-                          "Reserved", 8, Shade1);
-        AddFixedDescriptors(fields, context, kPositioningRangeDescriptor, kPositioningRangeDescriptorSize,
-                            kPositioningRangesFirst, VpdLastPageByte(context));
-        break;
-    default:
-        break;
-    }
-}
+namespace {
 
 // Text pages of SSC whose length is byte 3 (the automation device serial number and the data
 // transfer device element address).
@@ -283,53 +251,73 @@ void AddTapeTextField(CLSFieldWndArray& fields, const CLSDatabase& context, cons
     AddByteRange(fields, context, name, Ascii, 4, context.m_pData[3] + 3, Shade1);
 }
 
-void DecodeSequentialAccessPage(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t page) {
-    const int32_t length = context.m_nDataLength;
-    switch (page) {
-    case 0xB0:
-        DecodeFieldTable(context, fields, kSequentialAccessCapabilities, 1, 0, Shade1);
-        if (length > 5)
-            AddRepeatedFields(fields, context, 5, length - 1, "Reserved", 1, Shade1);
-        break;
-    case 0xB1: {
-        const auto serialLength = static_cast<int32_t>(VpdPageLength(context));
-        if (length <= 4 || serialLength <= 0)
-            break;
-        CLSFieldWnd* serial = AddByteRange(fields, context, "Manufacturer Assigned Serial Number", Ascii, 4,
-                                           serialLength + 3, Shade1);
-        CheckAsciiField(context, *serial, AsciiDataField);
-        if (serialLength + 3 < length && serialLength > 1)
-            CheckUniqueSerialNumber(context, *serial);
-        break;
-    }
-    case 0xB2:
-        // One bit per TapeAlert flag, flag 01h in the most significant bit of byte 4.
-        for (int32_t n = 1; n <= kTapeAlertFlagCount; ++n) {
-            const int32_t byte = 4 + (n - 1) / 8;
-            if (!context.Holds(1, byte))
-                break;
-            const int32_t bit = 7 - (n - 1) % 8;
-            AddField(fields, context, 1, StringPrintf("Flag %02Xh", n), Binary, byte, bit, byte, bit, Shade1);
-        }
-        break;
-    case 0xB3:
-        AddTapeTextField(fields, context, "Automation Device Serial Number");
-        break;
-    case 0xB4:
-        AddTapeTextField(fields, context, "Data Transfer Device Element");
-        break;
-    default:
-        break;
+} // namespace
+
+void DecodeBlockDeviceCharacteristicsTail(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    AddRepeatedFields(fields, context, 16, 63, "Reserved", 8, Shade1);
+}
+
+// With DP set, the provisioning group descriptor: a designation descriptor.
+void DecodeProvisioningGroupDescriptor(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    if ((context.ByteAt(1, 5) & 0x01) != 0 && context.Holds(1, 11)) {
+        AddDesignationDescriptorHeader(fields, context, 8, Shade2);
+        DecodeDesignator(fields, context, 12, context.ByteAt(1, 11), context.ByteAt(1, 9) & 0x0F, Shade2);
     }
 }
 
-} // namespace
+void DecodeSupportedBlockLengthsPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    AddRepeatedFields(fields, context, 4, std::min(7, VpdLastPageByte(context)), "Reserved", 4, Shade1);
+    AddFixedDescriptors(fields, context, kBlockLengthDescriptor, kBlockLengthDescriptorSize, 8,
+                        VpdLastPageByte(context));
+}
 
-void DecodeDeviceTypeVpdPage(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t page) {
-    if (context.UsesBlockCommands())
-        DecodeDirectAccessPage(fields, context, page);
-    else if (context.m_nDeviceType == 1)
-        DecodeSequentialAccessPage(fields, context, page);
+void DecodeZonedBlockDeviceCharacteristicsTail(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    AddReservedTail(fields, context, 32);
+}
+
+void DecodeBlockLimitsExtensionTail(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    AddReservedTail(fields, context, 28);
+}
+
+void DecodeFormatPresetsPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    AddFixedDescriptors(fields, context, kFormatPresetDescriptor, kFormatPresetDescriptorSize, 4,
+                        VpdLastPageByte(context));
+}
+
+void DecodeConcurrentPositioningRangesPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    AddRepeatedFields(fields, context, 4, std::min(kPositioningRangesFirst - 1, VpdLastPageByte(context)),
+                      "Reserved", 8, Shade1);
+    AddFixedDescriptors(fields, context, kPositioningRangeDescriptor, kPositioningRangeDescriptorSize,
+                        kPositioningRangesFirst, VpdLastPageByte(context));
+}
+
+void DecodeSequentialAccessCapabilitiesTail(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    if (context.m_nDataLength > 5)
+        AddRepeatedFields(fields, context, 5, context.m_nDataLength - 1, "Reserved", 1, Shade1);
+}
+
+void DecodeManufacturerSerialNumberPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    const int32_t length = context.m_nDataLength;
+    const auto serialLength = static_cast<int32_t>(VpdPageLength(context));
+    if (length <= 4 || serialLength <= 0)
+        return;
+    CLSFieldWnd* serial = AddByteRange(fields, context, "Manufacturer Assigned Serial Number", Ascii, 4,
+                                       serialLength + 3, Shade1);
+    CheckAsciiField(context, *serial, AsciiDataField);
+    if (serialLength + 3 < length && serialLength > 1)
+        CheckUniqueSerialNumber(context, *serial);
+}
+
+void DecodeTapeAlertSupportedFlagsPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    AddTapeAlertFlagBits(fields, context, 4, Shade1);
+}
+
+void DecodeAutomationDeviceSerialNumberPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    AddTapeTextField(fields, context, "Automation Device Serial Number");
+}
+
+void DecodeDataTransferDeviceElementPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    AddTapeTextField(fields, context, "Data Transfer Device Element");
 }
 
 } // namespace DatabaseEngine

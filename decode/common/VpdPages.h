@@ -13,7 +13,6 @@ namespace DatabaseEngine {
 
 // Value names shared by several pages.
 extern const ValueName kAssociationNames[];    // what a designator or address belongs to
-extern const ValueName kCodeSetNames[];        // how a designator's bytes are coded
 extern const ValueName kDesignatorTypeNames[]; // designator types of a designation descriptor
 
 // The 16-bit page length of bytes 2-3 (0 when the data does not hold them).
@@ -77,12 +76,62 @@ void DecodeProtocolSpecificLogicalUnitPage(CLSFieldWndArray& fields, const CLSDa
 // Protocol specific port information (91h).
 void DecodeProtocolSpecificPortPage(CLSFieldWndArray& fields, const CLSDatabase& context);
 
-// Pages B0h-BFh, whose meaning depends on the device type (block or stream).
-void DecodeDeviceTypeVpdPage(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t page);
+// Page 00h: the supported VPD page list.
+void DecodeSupportedVpdPages(CLSFieldWndArray& fields, const CLSDatabase& context);
 
-// Vendor pages of the drive families the decoder knows (C0h-FFh).
-void DecodeVendorVpdPage(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t page);
+// SBC and ZBC pages of block devices: layouts, and what follows the layout.
+extern const FieldTableEntry kBlockLimits[];                                                          // B0h
+extern const FieldTableEntry kBlockDeviceCharacteristics[];                                           // B1h
+void DecodeBlockDeviceCharacteristicsTail(CLSFieldWndArray& fields, const CLSDatabase& context);      // B1h
+extern const FieldTableEntry kLogicalBlockProvisioning[];                                             // B2h
+void DecodeProvisioningGroupDescriptor(CLSFieldWndArray& fields, const CLSDatabase& context);         // B2h
+extern const FieldTableEntry kReferrals[];                                                            // B3h
+void DecodeSupportedBlockLengthsPage(CLSFieldWndArray& fields, const CLSDatabase& context);           // B4h
+extern const FieldTableEntry kBlockDeviceCharacteristicsExtension[];                                  // B5h
+extern const FieldTableEntry kZonedBlockDeviceCharacteristics[];                                      // B6h
+void DecodeZonedBlockDeviceCharacteristicsTail(CLSFieldWndArray& fields, const CLSDatabase& context); // B6h
+extern const FieldTableEntry kBlockLimitsExtension[];                                                 // B7h
+void DecodeBlockLimitsExtensionTail(CLSFieldWndArray& fields, const CLSDatabase& context);            // B7h
+void DecodeFormatPresetsPage(CLSFieldWndArray& fields, const CLSDatabase& context);                   // B8h
+void DecodeConcurrentPositioningRangesPage(CLSFieldWndArray& fields, const CLSDatabase& context);     // B9h
+
+// SSC pages of sequential-access devices.
+extern const FieldTableEntry kSequentialAccessCapabilities[];                                      // B0h
+void DecodeSequentialAccessCapabilitiesTail(CLSFieldWndArray& fields, const CLSDatabase& context); // B0h
+void DecodeManufacturerSerialNumberPage(CLSFieldWndArray& fields, const CLSDatabase& context);     // B1h
+void DecodeTapeAlertSupportedFlagsPage(CLSFieldWndArray& fields, const CLSDatabase& context);      // B2h
+void DecodeAutomationDeviceSerialNumberPage(CLSFieldWndArray& fields, const CLSDatabase& context); // B3h
+void DecodeDataTransferDeviceElementPage(CLSFieldWndArray& fields, const CLSDatabase& context);    // B4h
+
+// Vendor pages of the drive families the decoder knows.
+extern const FieldTableEntry kDltFirmwareBuild[];                                         // DLT7000 C0h
+extern const FieldTableEntry kDltSubsystemComponents[];                                   // DLT7000 C1h
+void DecodeHpUltriumRevisionLevels(CLSFieldWndArray& fields, const CLSDatabase& context); // HP C0h-C7h
+extern const FieldTableEntry kHitachiSerialNumbers[];                                     // Hitachi D1h
+extern const FieldTableEntry kHitachiCardInformation[];                                   // Hitachi D2h
+extern const FieldTableEntry kTandbergAdcCode[];                                          // Tandberg F0h
 // The operating-state layout that Hitachi Ultrastar drives return in an ASCII information page.
 void DecodeHitachiOperatingState(CLSFieldWndArray& fields, const CLSDatabase& context);
+
+// One row per VPD page: which devices it belongs to, its name, its header form and its decoder.
+// The name lookup and the decoder both take the first row that matches the page and the device.
+enum VpdHeaderForm : uint8_t {
+    VpdLongHeader,  // page length in bytes 2-3
+    VpdShortHeader, // SPC-2 form kept by the oldest pages: byte 2 reserved, page length in byte 3
+};
+using VpdBodyFn = void (*)(CLSFieldWndArray& fields, const CLSDatabase& context);
+struct VpdPageRow {
+    uint8_t firstPage;
+    uint8_t lastPage;
+    uint32_t deviceTypes; // tables/DeviceTypes.h
+    int32_t family;       // DriveFamily; FamilyNone: every device of those types
+    const char* name;     // "%02X" in a name stands for the page code
+    VpdHeaderForm header;
+    const FieldTableEntry* layout; // decoded from byte 0 in Shade1, before `decode`
+    VpdBodyFn decode;              // what a layout cannot say; nullptr: nothing more
+};
+
+// The row for `page` on the context's device, or nullptr when no row names or decodes it.
+const VpdPageRow* FindVpdPage(const CLSDatabase& context, uint8_t page);
 
 } // namespace DatabaseEngine

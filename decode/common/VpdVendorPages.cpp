@@ -5,9 +5,7 @@
 
 namespace DatabaseEngine {
 
-namespace {
-
-constexpr FieldTableEntry kDltFirmwareBuild[] = {
+const FieldTableEntry kDltFirmwareBuild[] = {
     {4, 7, 5, 0, "Servo Firmware Checksum", Hex, nullptr},
     {6, 7, 7, 0, "Servo EEPROM Checksum", Hex, nullptr},
     {8, 7, 11, 0, "Read/Write Firmware Checksum", Hex, nullptr},
@@ -15,7 +13,7 @@ constexpr FieldTableEntry kDltFirmwareBuild[] = {
     kFieldTableEnd,
 };
 
-constexpr FieldTableEntry kDltSubsystemComponents[] = {
+const FieldTableEntry kDltSubsystemComponents[] = {
     {4, 7, 4, 4, "Product Family", Hex, nullptr},
     {4, 3, 4, 0, "Released Firmware", Hex, nullptr},
     {5, 7, 5, 0, "Firmware Major Version #", Hex, nullptr},
@@ -37,6 +35,8 @@ constexpr FieldTableEntry kDltSubsystemComponents[] = {
     kFieldTableEnd,
 };
 
+namespace {
+
 // HP Ultrium revision level pages: four text fields, the second and fourth set off by the other shade.
 constexpr FieldTableEntry kHpUltriumRevisionLevels[] = {
     {4, 7, 29, 0, "Field #0", Ascii, nullptr},
@@ -46,7 +46,9 @@ constexpr FieldTableEntry kHpUltriumRevisionLevels[] = {
     kFieldTableEnd,
 };
 
-constexpr FieldTableEntry kHitachiSerialNumbers[] = {
+} // namespace
+
+const FieldTableEntry kHitachiSerialNumbers[] = {
     {4, 7, 19, 0, "Media Disk Definition", Ascii, nullptr},
     {20, 7, 35, 0, "Motor Serial Number", Ascii, nullptr},
     {36, 7, 51, 0, "Flex Assembly Serial Number", Ascii, nullptr},
@@ -55,7 +57,7 @@ constexpr FieldTableEntry kHitachiSerialNumbers[] = {
     kFieldTableEnd,
 };
 
-constexpr FieldTableEntry kHitachiCardInformation[] = {
+const FieldTableEntry kHitachiCardInformation[] = {
     {4, 7, 4, 0, "HDC Version Length", HexDecimal, nullptr},
     {5, 7, 20, 0, "HDC Version", Ascii, nullptr},
     {21, 7, 21, 0, "Card Serial Number Length", HexDecimal, nullptr},
@@ -66,10 +68,12 @@ constexpr FieldTableEntry kHitachiCardInformation[] = {
     kFieldTableEnd,
 };
 
-constexpr FieldTableEntry kTandbergAdcCode[] = {
+const FieldTableEntry kTandbergAdcCode[] = {
     {4, 7, 35, 0, "ADC Code", Hex, nullptr},
     kFieldTableEnd,
 };
+
+namespace {
 
 constexpr ValueName kOperatingStateNames[] = {
     {0, "OM_BROKEN"}, {1, "OM_DEGRADED"}, {2, "OM_INACCESSIBLE"}, {3, "OM_STARTING"}, {4, "OM_SPINNING"},
@@ -119,6 +123,8 @@ constexpr FieldTableEntry kHitachiOperatingState[] = {
     kFieldTableEnd,
 };
 
+} // namespace
+
 void DecodeHpUltriumRevisionLevels(CLSFieldWndArray& fields, const CLSDatabase& context) {
     const int32_t firstNew = fields.GetCount();
     DecodeFieldTable(context, fields, kHpUltriumRevisionLevels, 1, 0, Shade1);
@@ -129,25 +135,8 @@ void DecodeHpUltriumRevisionLevels(CLSFieldWndArray& fields, const CLSDatabase& 
     }
 }
 
-} // namespace
-
 void DecodeHitachiOperatingState(CLSFieldWndArray& fields, const CLSDatabase& context) {
     DecodeFieldTable(context, fields, kHitachiOperatingState, 1, 0, Shade1);
-}
-
-void DecodeVendorVpdPage(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t page) {
-    if ((page == 0xC0 || page == 0xC1) && context.IsDlt7000Tape()) {
-        DecodeFieldTable(context, fields, page == 0xC0 ? kDltFirmwareBuild : kDltSubsystemComponents, 1, 0,
-                         Shade1);
-    } else if (page >= 0xC0 && page <= 0xC7) {
-        if (context.IsHpUltriumTape())
-            DecodeHpUltriumRevisionLevels(fields, context);
-    } else if ((page == 0xD1 || page == 0xD2) && context.IsHitachiHusDisk()) {
-        DecodeFieldTable(context, fields, page == 0xD1 ? kHitachiSerialNumbers : kHitachiCardInformation, 1,
-                         0, Shade1);
-    } else if (page == 0xF0 && context.IsTandbergTape()) {
-        DecodeFieldTable(context, fields, kTandbergAdcCode, 1, 0, Shade1);
-    }
 }
 
 } // namespace DatabaseEngine

@@ -20,7 +20,8 @@ const Entry* FindFirst(std::span<const Entry> table, Key Entry::*member, uint32_
 } // namespace
 
 const char* FindVersionDescriptor(uint32_t code) {
-    const VersionDescriptorEntry* entry = FindFirst(VersionDescriptorTable(), &VersionDescriptorEntry::code, code);
+    const VersionDescriptorEntry* entry =
+        FindFirst(VersionDescriptorTable(), &VersionDescriptorEntry::code, code);
     return entry != nullptr ? entry->name : nullptr;
 }
 

@@ -2,22 +2,16 @@
 // the vendor pages of the drive families that the decoders know.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "disklens/Database.h"
 #include "disklens/FieldWnd.h"
 
+#include <cstdint>
+#include <string>
+
 namespace DatabaseEngine {
 
-// Drive families, from trimmed, upper-cased vendor and product identification. Callers add the
-// device-type condition (sequential access) for the three tape families.
-bool IsHitachiHusDevice(const std::string& vendorId, const std::string& productId, int32_t deviceType);
-bool IsTandbergDevice(const std::string& vendorId, const std::string& productId);
-bool IsHpUltriumDevice(const std::string& vendorId, const std::string& productId);
-// IsDlt7000Device lives with the sense code tables (tables/SenseCodes.h).
-
-// Empty when the page has no name.
+// Empty when the page has no name. Log and VPD page names are read from the rows that also
+// choose each page's decoder (common/LogPageTable.cpp, common/VpdPageTable.cpp).
 std::string GetLogPageName(const CLSDatabase& context, uint8_t page, uint8_t subpage);
 std::string GetModePageName(const CLSDatabase& context, uint8_t page, uint8_t subpage);
 std::string GetVpdPageName(const CLSDatabase& context, uint8_t page);
@@ -30,7 +24,10 @@ std::string GetAttributeName(const CLSDatabase& context, uint16_t identifier);
 // ("%04Xh" for attributes).
 void SetLogPageNameText(const CLSDatabase& context, CLSFieldWnd* field, uint8_t page, uint8_t subpage);
 void SetVpdPageNameText(const CLSDatabase& context, CLSFieldWnd* field, uint8_t page);
-void SetDiagnosticPageNameText(const CLSDatabase& context, CLSFieldWnd* field, uint8_t page, int32_t direction);
+void SetDiagnosticPageNameText(const CLSDatabase& context, CLSFieldWnd* field, uint8_t page,
+                               int32_t direction);
 void SetAttributeNameText(const CLSDatabase& context, CLSFieldWnd* field, uint16_t identifier);
+// The common form of the above: "%0*Xh (name)", or "%0*Xh" when `name` is empty.
+void SetNameText(CLSFieldWnd* field, uint32_t code, int digits, const std::string& name);
 
 } // namespace DatabaseEngine

@@ -1,7 +1,8 @@
-#include "tables/SenseCodes.h"
+#include "disklens/SenseCodes.h"
 
 #include "disklens/Format.h"
 #include "tables/AdditionalSenseCodes.h"
+#include "tables/DriveFamilies.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,18 +28,7 @@ constexpr SenseCodeText kDlt7000SenseCodes[] = {
 };
 static_assert(IsStrictlyAscending(kDlt7000SenseCodes), "vendor sense codes must be sorted and unique");
 
-// Product identification prefixes of the DLT7000 family.
-constexpr const char* kDlt7000Products[] = {"DLT7000"};
-
 constexpr uint8_t kFirstVendorAsc = 0x80;
-
-bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-        return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-    });
-}
 
 } // namespace
 
@@ -50,12 +40,6 @@ const char* FindSenseCodeText(std::span<const SenseCodeText> table, uint16_t cod
     const auto it = std::lower_bound(table.begin(), table.end(), code,
                                      [](const SenseCodeText& entry, uint16_t c) { return entry.code < c; });
     return it != table.end() && it->code == code ? it->text : nullptr;
-}
-
-bool IsDlt7000Device(const std::string& /*vendorId*/, const std::string& productId) {
-    const std::string product = Trim(productId);
-    return std::any_of(std::begin(kDlt7000Products), std::end(kDlt7000Products),
-                       [&](const char* prefix) { return StartsWithIgnoringCase(product, prefix); });
 }
 
 std::string LookupSenseCodeText(uint32_t code, const std::string& vendorId, const std::string& productId,

@@ -6,7 +6,7 @@ namespace DatabaseEngine {
 // The device-type command sets are not decoded yet: their tables are empty, so every command
 // falls through to the common decoder.
 namespace {
-constexpr OperationCodeEntry kNoOperationCodes[] = {{0, 0, 0, nullptr}};
+constexpr OperationCodeEntry kNoOperationCodes[] = {kOperationCodeTableEnd};
 } // namespace
 
 #define DISKLENS_DEVICE_TYPE_PLUGIN(ClassName)                                                               \

@@ -34,7 +34,7 @@ public:
     int32_t Prepare(const uint8_t* cdb, int32_t cdbLength, const uint8_t* data, int32_t dataLength,
                     const uint8_t* sense, int32_t senseLength, uint32_t systemError);
 
-protected:
+    // What a command's length rule gives; each part only when the rule gives it.
     struct Lengths {
         bool hasAllocation = false; // m: allocation or parameter list length of the CDB
         uint32_t allocation = 0;
@@ -43,17 +43,20 @@ protected:
         bool hasNewLength = false; // data length to trim to
         uint32_t newLength = 0;
     };
-    // The class's operation-code table, ended by an entry without name.
-    virtual const OperationCodeEntry* OperationCodes() const = 0;
-    // Command-specific suffixes and fallbacks of the command name.
-    virtual void CompleteCommandName() {}
-    // The class's length rules for the command in the buffers.
-    virtual Lengths ComputeLengths() const { return {}; }
-
     // Big-endian CDB field; false when the CDB is too short to hold it.
     bool CdbValue(int32_t index, int count, uint32_t& value) const;
     // Big-endian data field plus `add`, saturated at FFFFFFFFh; 0 + add when the data is short.
     uint32_t DataValue(int32_t index, int count, uint32_t add) const;
+
+protected:
+    // The class's operation-code table (tables/OperationCodes.h): names, directions, name
+    // suffixes, length rules and decoders, ended by kOperationCodeTableEnd.
+    virtual const OperationCodeEntry* OperationCodes() const = 0;
+    // Names for commands the table does not name.
+    virtual void CompleteCommandName() {}
+    // The decoder of the table's row for the command, or the class's fallback when no row routes it.
+    int32_t DecodeByTable(CLSFieldWndArray& fields, int isData);
+    virtual void DecodeUnroutedCommand(CLSFieldWndArray& /*fields*/, int /*isData*/) {}
 
 private:
     // Drops the data of a command that failed before it could deliver any.
@@ -72,7 +75,7 @@ public:
 protected:
     const OperationCodeEntry* OperationCodes() const override;
     void CompleteCommandName() override;
-    Lengths ComputeLengths() const override;
+    void DecodeUnroutedCommand(CLSFieldWndArray& fields, int isData) override;
 };
 
 // Device-type decoders; each knows the command set of its device type.

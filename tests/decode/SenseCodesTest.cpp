@@ -1,6 +1,7 @@
-#include "tables/SenseCodes.h"
+#include "disklens/SenseCodes.h"
 
 #include "tables/AdditionalSenseCodes.h"
+#include "tables/DriveFamilies.h"
 
 #include <cctype>
 #include <gtest/gtest.h>

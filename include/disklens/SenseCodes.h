@@ -15,7 +15,4 @@ extern const ValueName kSenseKeyNames[];
 std::string LookupSenseCodeText(uint32_t code, const std::string& vendorId, const std::string& productId,
                                 int32_t deviceType);
 
-// Product identification of the DLT7000 tape family (trimmed, case-insensitive prefix).
-bool IsDlt7000Device(const std::string& vendorId, const std::string& productId);
-
 } // namespace DatabaseEngine
