@@ -1,5 +1,6 @@
 #include "ByteInput.h"
 
+#include "disklens/Format.h"
 #include "disklens/device/HexBytes.h"
 
 #include <fstream>
@@ -10,12 +11,23 @@ namespace DiskLensCli {
 namespace {
 constexpr size_t kMaxFileBytes = 16u << 20; // far beyond any transfer this tool sends
 
-bool LooksLikeText(const std::string& content) {
-    for (unsigned char c : content) {
-        if (!(c == '\n' || c == '\r' || c == '\t' || (c >= 0x20 && c <= 0x7E)))
-            return false;
+// Binary beyond doubt: a NUL byte, or control characters and bytes that are no UTF-8 making up
+// more than a quarter of the file. Anything else is meant as text, and the hex parser says where
+// it goes wrong (a stray control character, a character that is no hex digit outside a comment).
+bool IsClearlyBinary(const std::string& content) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
+    size_t odd = 0;
+    for (size_t i = 0; i < content.size();) {
+        const uint8_t c = bytes[i];
+        if (c == 0)
+            return true;
+        const size_t length = DatabaseEngine::Utf8SequenceLength(bytes + i, content.size() - i);
+        if (length == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') ||
+            c == 0x7F)
+            ++odd;
+        i += length == 0 ? 1 : length;
     }
-    return true;
+    return odd * 4 > content.size();
 }
 } // namespace
 
@@ -49,7 +61,7 @@ bool ReadBytesFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
         error = path + ": cannot be read";
         return false;
     }
-    if (!LooksLikeText(content)) {
+    if (IsClearlyBinary(content)) {
         bytes.assign(content.begin(), content.end());
         return true;
     }

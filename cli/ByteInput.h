@@ -11,7 +11,9 @@ namespace DiskLensCli {
 bool HexOption(const std::string& what, const std::string& text, std::vector<uint8_t>& bytes,
                std::string& error);
 
-// A file of binary bytes, or of hex text when every byte is printable ASCII or white space.
+// A file of binary bytes, or of hex text: text that is UTF-8 (a leading byte order mark is
+// skipped) without NUL bytes and without a run of control characters. Text with a character
+// that hex text cannot hold is refused with its line and column, never taken for binary.
 bool ReadBytesFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
 } // namespace DiskLensCli

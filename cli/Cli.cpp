@@ -19,7 +19,9 @@ struct DecodeOptions {
     std::string dataFile;
     std::string sense;
     int32_t deviceType = 0;
-    int32_t busType = 0;
+    // Parallel SCSI: the bus whose layouts hold for every device type. ATAPI (2) changes the
+    // meaning of INQUIRY bits and has to be asked for.
+    int32_t busType = 1;
     std::string vendor;
     std::string product;
     std::string engine = "full";
@@ -105,7 +107,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         ->check(CLI::Range(-1, 0x1F));
     decode
         ->add_option("--bus", decodeOptions.busType,
-                     "Storage bus type (1 SCSI, 2 ATAPI, 3 ATA, 9 iSCSI, 11 SATA)")
+                     "Storage bus type (default 1 parallel SCSI, for every type; 2 ATAPI, 3 ATA, 9 iSCSI, "
+                     "10 SAS, 11 SATA)")
         ->check(CLI::Range(0, 255));
     decode->add_option("--vendor", decodeOptions.vendor, "T10 vendor identification");
     decode->add_option("--product", decodeOptions.product, "Product identification");

@@ -18,12 +18,23 @@ int32_t Length(const std::vector<uint8_t>& bytes) {
 }
 
 void CountFindings(CommandDecode& result) {
-    for (const DecodedList* list : {&result.cdb, &result.data}) {
+    for (const DecodedList* list : {&result.cdb, &result.data, &result.sense}) {
         for (const CLSFieldWnd& field : list->fields) {
             result.errors += field.m_nHighlight == Error;
             result.warnings += field.m_nHighlight == Warning;
         }
     }
+}
+
+// Sense data is the data of REQUEST SENSE: the sense decoder reads it through that command, with
+// the same engine as the command it came with, so its fields and findings are the ones REQUEST
+// SENSE would show.
+DecodedList DecodeSense(const DeviceIdentity& device, const std::vector<uint8_t>& sense, Engine engine) {
+    if (sense.empty())
+        return {};
+    static const std::vector<uint8_t> kRequestSense{0x03, 0x00, 0x00, 0x00, 0xFC, 0x00};
+    CommandDecode decode = DecodeOneCommand(device, kRequestSense, sense, {}, 0, engine);
+    return std::move(decode.data);
 }
 
 } // namespace
@@ -62,6 +73,7 @@ CommandDecode DecodeOneCommand(const DeviceIdentity& device, const std::vector<u
     }
     const auto kept = static_cast<size_t>(std::clamp<int32_t>(result.dataLength, 0, Length(data)));
     result.data.bytes.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(kept));
+    result.sense = DecodeSense(device, sense, engine);
     CountFindings(result);
     return result;
 }

@@ -36,9 +36,10 @@ struct CommandDecode {
     int32_t dataLength = 0;
     DeviceIdentity device;
     DecodedList cdb;
-    DecodedList data; // bytes: the data as far as the decoder keeps it
-    int errors = 0;   // fields with highlight Error
-    int warnings = 0; // fields with highlight Warning
+    DecodedList data;  // bytes: the data as far as the decoder keeps it
+    DecodedList sense; // the sense given with the command, decoded as sense data; empty without
+    int errors = 0;    // fields with highlight Error, in all three lists
+    int warnings = 0;  // fields with highlight Warning, in all three lists
 };
 
 CommandDecode DecodeOneCommand(const DeviceIdentity& device, const std::vector<uint8_t>& cdb,

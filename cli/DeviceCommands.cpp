@@ -139,21 +139,21 @@ void PrintFailure(std::ostream& out, const CSCSIExchange& exchange, const std::s
         out << "  Status: " << DatabaseEngine::HexText(exchange.m_nScsiStatus, 2)
             << (name.empty() ? "" : " (" + name + ")") << '\n';
     }
-    if (const int key = exchange.SenseKey(); key >= 0) {
-        const char* keyName = DatabaseEngine::FindValueName(DatabaseEngine::kSenseKeyNames, key);
-        out << "  Sense key: " << DatabaseEngine::HexText(static_cast<uint32_t>(key), 1)
+    const DatabaseEngine::SenseSummary sense = exchange.Sense();
+    if (sense.m_bKeyValid) {
+        const char* keyName =
+            DatabaseEngine::FindValueName(DatabaseEngine::kSenseKeyNames, sense.m_nSenseKey);
+        out << "  Sense key: " << DatabaseEngine::HexText(sense.m_nSenseKey, 1)
             << (keyName != nullptr ? std::string(" (") + keyName + ")" : "") << '\n';
-        const std::vector<uint8_t>& s = exchange.m_abSense;
-        const bool descriptor = (s[0] & 0x7F) == 0x72 || (s[0] & 0x7F) == 0x73;
-        const size_t at = descriptor ? 2 : 12;
-        if (s.size() > at + 1) {
-            const uint32_t code = static_cast<uint32_t>(s[at]) << 8 | s[at + 1];
-            out << "  ASC/ASCQ: "
-                << DatabaseEngine::LookupSenseCodeText(code, device.vendor, device.product, device.deviceType)
-                << '\n';
-        }
-        out << "  Sense: " << FormatHexBytes(s) << '\n';
     }
+    if (sense.m_bCodeValid)
+        out << "  ASC/ASCQ: "
+            << DatabaseEngine::LookupSenseCodeText(sense.AdditionalSenseCode(), device.vendor, device.product,
+                                                   device.deviceType)
+            << '\n';
+    // The bytes themselves whatever they hold: sense that is no valid sense data is shown too.
+    if (!exchange.m_abSense.empty())
+        out << "  Sense: " << FormatHexBytes(exchange.m_abSense) << '\n';
     out << "  Error code: " << exchange.m_nSystemError << '\n';
 }
 

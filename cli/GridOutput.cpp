@@ -59,9 +59,8 @@ void PrintRule(std::ostream& out) {
     out << "------+" << std::string(8 * (kBitWidth + 1), '-') << "+-----\n";
 }
 
-void PrintGridList(std::ostream& out, const char* heading, const std::string& command,
-                   const DecodedList& list, bool color) {
-    out << heading << " - " << TerminalText(command) << '\n';
+void PrintGridList(std::ostream& out, const std::string& heading, const DecodedList& list, bool color) {
+    out << heading << '\n';
     out << "Byte  |";
     for (int bit = 7; bit >= 0; --bit) {
         char label[16];
@@ -133,9 +132,13 @@ void PrintGridList(std::ostream& out, const char* heading, const std::string& co
 } // namespace
 
 void PrintGrid(std::ostream& out, const CommandDecode& decode, bool color) {
-    PrintGridList(out, "CDB", decode.command, decode.cdb, color);
+    PrintGridList(out, "CDB - " + TerminalText(decode.command), decode.cdb, color);
     out << '\n';
-    PrintGridList(out, "Data", decode.command, decode.data, color);
+    PrintGridList(out, "Data - " + TerminalText(decode.command), decode.data, color);
+    if (!decode.sense.bytes.empty()) {
+        out << '\n';
+        PrintGridList(out, kSenseHeading, decode.sense, color);
+    }
     out << decode.errors << " errors, " << decode.warnings << " warnings\n";
 }
 

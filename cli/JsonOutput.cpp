@@ -30,6 +30,7 @@ ordered_json ListJson(const DecodedList& list) {
 
 ordered_json ToJson(const CommandDecode& decode) {
     return ordered_json{
+        {"schemaVersion", kJsonSchemaVersion},
         {"command", decode.command},
         {"decoderId", decode.decoderId},
         {"direction", decode.direction},
@@ -42,6 +43,7 @@ ordered_json ToJson(const CommandDecode& decode) {
           {"busType", decode.device.busType}}},
         {"cdb", ListJson(decode.cdb)},
         {"data", ListJson(decode.data)},
+        {"senseData", ListJson(decode.sense)},
         {"errors", decode.errors},
         {"warnings", decode.warnings},
     };

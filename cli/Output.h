@@ -10,7 +10,7 @@
 namespace DiskLensCli {
 
 // "CDB - name", a line per field with its findings indented below, "Data - name", the same,
-// then "N errors, M warnings".
+// "Sense Data" and its fields when sense was given, then "N errors, M warnings".
 void PrintText(std::ostream& out, const CommandDecode& decode);
 
 // A row per byte, eight bit columns and the byte's value, fields as labelled cells; highlights
@@ -21,6 +21,11 @@ enum class OutputForm { Text, Grid, Json };
 
 // One of the three forms.
 void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool color);
+
+inline constexpr const char* kSenseHeading = "Sense Data";
+
+// Version of the JSON object: 1 had no "schemaVersion" and no "senseData"; later versions only add.
+inline constexpr int kJsonSchemaVersion = 2;
 
 // `text` with every control character written as \xHH (ESC as \x1B), C1 controls included, so
 // that strings a device sends cannot move the cursor, retitle or clear the terminal that shows

@@ -32,10 +32,10 @@ void AppendMessage(std::string& text, const std::string& message) {
     }
 }
 
-void PrintList(std::ostream& out, const char* heading, const std::string& command, const DecodedList& list) {
+void PrintList(std::ostream& out, const std::string& heading, const DecodedList& list) {
     std::string text;
     text.reserve(static_cast<size_t>(list.fields.GetCount()) * 80 + 64);
-    text.append(heading).append(" - ").append(TerminalText(command)) += '\n';
+    text.append(heading) += '\n';
     for (const CLSFieldWnd& field : list.fields) {
         text += "  ";
         AppendPadded(text, Range(field), 13);
@@ -73,8 +73,10 @@ std::string TerminalText(const std::string& text) {
 }
 
 void PrintText(std::ostream& out, const CommandDecode& decode) {
-    PrintList(out, "CDB", decode.command, decode.cdb);
-    PrintList(out, "Data", decode.command, decode.data);
+    PrintList(out, "CDB - " + TerminalText(decode.command), decode.cdb);
+    PrintList(out, "Data - " + TerminalText(decode.command), decode.data);
+    if (!decode.sense.bytes.empty())
+        PrintList(out, kSenseHeading, decode.sense);
     out << decode.errors << " errors, " << decode.warnings << " warnings\n";
 }
 

@@ -2,13 +2,15 @@
 
 #include "disklens/Format.h"
 
+#include <algorithm>
+
 namespace DatabaseEngine {
 
 namespace {
 
-// The buffer holds every byte of the field.
+// The buffer holds every byte of the field, and the field is whole.
 bool FieldFits(const CLSFieldWnd& field, const CLSDatabase& context, int isData) {
-    return field.m_nStartByte >= 0 && field.m_nStartByte <= field.m_nEndByte &&
+    return !field.m_bCutShort && field.m_nStartByte >= 0 && field.m_nStartByte <= field.m_nEndByte &&
            context.Holds(isData, field.m_nEndByte);
 }
 
@@ -72,10 +74,34 @@ std::string LongHexText(const CLSFieldWnd& field, const uint8_t* bytes, int32_t 
 
 } // namespace
 
+bool FitFieldToBuffer(int32_t length, int32_t format, int32_t startByte, int32_t& endByte, int32_t& endBit,
+                      bool& cutShort) {
+    cutShort = false;
+    if (startByte < 0 || endByte < startByte)
+        return true; // no bytes at all: formatting shows nothing, and nothing is read
+    if (endByte < length)
+        return true;
+    if (startByte >= length)
+        return false;
+    // Text and identifiers read sensibly as far as they came; a number cut short means nothing.
+    const bool byteRun = format == Ascii || format == HexAscii || endByte - startByte + 1 > 4;
+    if (!byteRun)
+        return false;
+    endByte = length - 1;
+    endBit = 0;
+    cutShort = true;
+    return true;
+}
+
 CLSFieldWnd* AddField(CLSFieldWndArray& fields, const CLSDatabase& context, int isData, std::string name,
                       int32_t format, int32_t startByte, int32_t startBit, int32_t endByte, int32_t endBit,
                       int32_t highlight) {
+    bool cutShort = false;
+    if (!FitFieldToBuffer(std::max(context.BufferLength(isData), 0), format, startByte, endByte, endBit,
+                          cutShort))
+        return nullptr;
     auto field = std::make_unique<CLSFieldWnd>();
+    field->m_bCutShort = cutShort;
     field->m_strName = std::move(name);
     field->m_nFormat = format;
     field->m_nStartByte = startByte;
@@ -112,7 +138,7 @@ void AttachWarning(CLSFieldWnd& field, const std::string& text) {
 
 CLSFieldWnd* FindField(CLSFieldWndArray& fields, int32_t startByte, int32_t startBit) {
     for (CLSFieldWnd& field : fields) {
-        if (field.m_nStartByte == startByte && field.m_nStartBit == startBit)
+        if (field.m_nStartByte == startByte && field.m_nStartBit == startBit && !field.m_bCutShort)
             return &field;
     }
     return nullptr;
@@ -156,6 +182,14 @@ bool FormatFieldValue(CLSFieldWnd& field, const CLSDatabase& context, int isData
     const int32_t count = field.ByteCount();
     if (count <= 0)
         return false;
+    if (field.m_bCutShort && field.m_nStartByte >= 0 && context.Holds(isData, field.m_nEndByte)) {
+        // The bytes that arrived, as bytes: a cut field's value is never read as a number.
+        const uint8_t* bytes = context.Buffer(isData) + field.m_nStartByte;
+        field.m_strValue = field.m_nFormat == Ascii      ? AsciiFieldText(bytes, count)
+                           : field.m_nFormat == HexAscii ? HexAsciiText(bytes, count)
+                                                         : LongHexText(field, bytes, count);
+        return true;
+    }
     if (!FieldFits(field, context, isData)) {
         field.m_strValue = kFieldNotInMemory;
         return true;

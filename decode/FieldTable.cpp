@@ -61,16 +61,26 @@ void DecodeFieldTable(const CLSDatabase& context, CLSFieldWndArray& fields, cons
     for (const FieldTableEntry* entry = table; entry->startBit != -1; ++entry) {
         if (endLimit != -1 && entry->endByte >= endLimit)
             continue;
-        if (static_cast<uint32_t>(baseOffset + entry->endByte) >= length)
+        int32_t endByte = entry->endByte + baseOffset;
+        int32_t endBit = entry->endBit;
+        bool cutShort = false;
+        // A layout's numbers, flags and identifiers stand whole or not at all; only its text is
+        // shown as far as the data goes.
+        const bool text = entry->format == Ascii || entry->format == HexAscii;
+        if (baseOffset + entry->startByte < 0 || entry->endByte < entry->startByte ||
+            (!text && static_cast<uint32_t>(endByte) >= length) ||
+            !FitFieldToBuffer(static_cast<int32_t>(length), entry->format, entry->startByte + baseOffset,
+                              endByte, endBit, cutShort))
             continue;
         auto field = std::make_unique<CLSFieldWnd>();
         field->m_strName = entry->name != nullptr ? entry->name : "";
         field->m_nFormat = entry->format;
         field->m_nStartByte = entry->startByte + baseOffset;
         field->m_nStartBit = entry->startBit;
-        field->m_nEndByte = entry->endByte + baseOffset;
-        field->m_nEndBit = entry->endBit;
+        field->m_nEndByte = endByte;
+        field->m_nEndBit = endBit;
         field->m_nHighlight = highlight;
+        field->m_bCutShort = cutShort;
         if (entry->format != Enumerated) {
             FormatFieldValue(*field, context, buffer);
         } else if (entry->valueNames != nullptr) {

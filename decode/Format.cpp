@@ -108,6 +108,37 @@ bool AsciiConvert(const uint8_t* bytes, int32_t count, std::string& text) {
     return true;
 }
 
+size_t Utf8SequenceLength(const uint8_t* bytes, size_t count) {
+    if (bytes == nullptr || count == 0)
+        return 0;
+    const uint8_t lead = bytes[0];
+    size_t extra = 0;
+    uint8_t low = 0x80; // range of the second byte
+    uint8_t high = 0xBF;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (extra >= count)
+        return 0;
+    for (size_t k = 1; k <= extra; ++k) {
+        if (k == 1 ? (bytes[k] < low || bytes[k] > high) : (bytes[k] & 0xC0) != 0x80)
+            return 0;
+    }
+    return extra + 1;
+}
+
 namespace {
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';

@@ -1,4 +1,5 @@
 #include "disklens/Plugins.h"
+#include "disklens/SenseSummary.h"
 #include "tables/OperationCodes.h"
 
 #include <algorithm>
@@ -84,36 +85,16 @@ int32_t CLSPluginBase::DecodeByTable(CLSFieldWndArray& fields, int isData) {
     return CoveredLength(fields);
 }
 
-bool CLSPluginBase::SenseCode(uint8_t& key, uint32_t& code) const {
-    // A driver may hand over its sense buffer with nothing written to it.
-    if (m_pSense == nullptr || m_nSenseLength < 1)
-        return false;
-    const uint8_t responseCode = m_pSense[0] & 0x7F;
-    uint8_t asc = 0;
-    uint8_t ascq = 0;
-    if ((responseCode == 0x72 || responseCode == 0x73) && m_nSenseLength >= 8) {
-        // Descriptor format keeps the key and codes in the header.
-        key = m_pSense[1] & 0x0F;
-        asc = m_pSense[2];
-        ascq = m_pSense[3];
-    } else if (m_nSenseLength >= 14) {
-        key = m_pSense[2] & 0x0F;
-        asc = m_pSense[12];
-        ascq = m_pSense[13];
-    } else {
-        return false;
-    }
-    code = static_cast<uint32_t>(key) << 16 | static_cast<uint32_t>(asc) << 8 | ascq;
-    return true;
-}
-
 void CLSPluginBase::ApplyFailedCommandRule(bool found) {
-    uint8_t key = 0;
-    uint32_t code = 0;
-    const bool senseKnown = SenseCode(key, code);
-    if (senseKnown && code == 0x052500) // logical unit not supported: the data still describes the LUN
+    // The rule needs the whole code: ILLEGAL REQUEST alone cannot tell LOGICAL UNIT NOT
+    // SUPPORTED (whose data still describes the LUN) from a refused command.
+    const SenseSummary sense =
+        SummarizeSense(m_pSense, m_pSense != nullptr ? static_cast<size_t>(std::max(m_nSenseLength, 0)) : 0);
+    const bool senseKnown = sense.m_bKeyValid && sense.m_bCodeValid;
+    const uint32_t code = sense.Code();
+    if (senseKnown && code == 0x052500)
         return;
-    if (senseKnown && (key == 0x05 || code == 0x023A00)) {
+    if (senseKnown && (sense.m_nSenseKey == 0x05 || code == 0x023A00)) {
         if (found && m_nDataDirection != DataOut)
             m_nDataLength = 0;
         return;

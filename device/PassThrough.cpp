@@ -67,22 +67,17 @@ CSCSIExchange SendCommand(CSCSIDevice& device, const ScsiCommand& command, CPass
     return exchange;
 }
 
-int CSCSIExchange::SenseKey() const {
-    if (m_abSense.empty())
-        return -1;
-    const uint8_t responseCode = m_abSense[0] & 0x7F;
-    // Fixed format keeps the sense key in byte 2, descriptor format in byte 1.
-    if ((responseCode == 0x70 || responseCode == 0x71) && m_abSense.size() > 2)
-        return m_abSense[2] & 0x0F;
-    if ((responseCode == 0x72 || responseCode == 0x73) && m_abSense.size() > 1)
-        return m_abSense[1] & 0x0F;
-    return -1;
+DatabaseEngine::SenseSummary CSCSIExchange::Sense() const {
+    return DatabaseEngine::SummarizeSense(m_abSense.data(), m_abSense.size());
 }
 
 bool CSCSIExchange::IsNotSupported() const {
     if (!m_bCallSucceeded)
         return m_nSystemError == ErrorInvalidFunction;
-    return m_nScsiStatus == StatusCheckCondition && SenseKey() == SenseKeyIllegalRequest;
+    const DatabaseEngine::SenseSummary sense = Sense();
+    // A deferred error reports an earlier command: it says nothing of whether this one is supported.
+    return m_nScsiStatus == StatusCheckCondition && sense.m_bKeyValid && !sense.m_bDeferred &&
+           sense.m_nSenseKey == SenseKeyIllegalRequest;
 }
 
 } // namespace DeviceAccess

@@ -130,13 +130,23 @@ int CSCSIDevice::InquireDevice(int keepIdentity) {
 }
 
 bool CSCSIDevice::IsSafteDevice() {
+    // Asked once per device: an INQUIRY that fails may block for the whole time-out, and asking
+    // again would fail the same way.
+    if (!m_bSafteAsked) {
+        m_bSafte = JudgeSafte();
+        m_bSafteAsked = true;
+    }
+    return m_bSafte;
+}
+
+bool CSCSIDevice::JudgeSafte() {
     if (m_nDeviceType != 3)
         return false;
     // A port's copy of the INQUIRY data is often only the 36 standard bytes, which stop short of
     // the signature; such a copy is read again in full before it is judged.
     if (!m_bInquiryValid || m_nInquiryLength < SafteSignatureEnd)
         InquireDevice(1);
-    if (!m_bInquiryValid)
+    if (!m_bInquiryValid || m_nInquiryLength < SafteSignatureEnd)
         return false;
     return (m_abInquiry[0] & 0x1F) == 3 && std::memcmp(m_abInquiry + 44, "SAF-TE", 6) == 0;
 }

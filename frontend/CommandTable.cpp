@@ -1,5 +1,7 @@
 #include "CommandTable.h"
 
+#include "disklens/SenseSummary.h"
+
 namespace DiskLensApp {
 
 const CommandTableEntry kCommandTable[] = {
@@ -31,13 +33,11 @@ std::string FailureText(uint32_t errorCode, uint8_t scsiStatus, const uint8_t* s
     constexpr uint8_t kIllegalRequest = 0x05;
     if (errorCode == kInvalidFunction)
         return kNotSupportedText;
-    if (scsiStatus != kCheckCondition || sense == nullptr || senseLength < 2)
-        return kNotSuccessfulText;
-    // Descriptor-format sense (72h/73h) keeps the sense key in byte 1, fixed format in byte 2.
-    const uint8_t responseCode = sense[0] & 0x7F;
-    const bool descriptor = responseCode == 0x72 || responseCode == 0x73;
-    const int32_t keyByte = descriptor ? 1 : 2;
-    if (senseLength > keyByte && (sense[keyByte] & 0x0F) == kIllegalRequest)
+    const DatabaseEngine::SenseSummary summary = DatabaseEngine::SummarizeSense(
+        sense, sense != nullptr && senseLength > 0 ? static_cast<size_t>(senseLength) : 0);
+    // A deferred error reports an earlier command: it says nothing of whether this one is supported.
+    if (scsiStatus == kCheckCondition && summary.m_bKeyValid && !summary.m_bDeferred &&
+        summary.m_nSenseKey == kIllegalRequest)
         return kNotSupportedText;
     return kNotSuccessfulText;
 }

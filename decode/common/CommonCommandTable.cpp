@@ -115,9 +115,13 @@ Lengths SecurityProtocolLengths(const CLSPluginBase& c) {
     } else {
         const uint8_t protocol = c.ByteAt(0, 1);
         const uint32_t specific = static_cast<uint32_t>(c.ReadAt(0, 2, 2));
-        if (protocol == 0x00 && specific == 0 && data >= 8) {
-            lengths.hasAnnounced = true;
-            lengths.announced = c.DataValue(6, 2, 8);
+        // The supported protocol list (00h/0000h) announces its length in bytes 6-7; fewer
+        // than 8 bytes announce nothing, and are not read as a certificate's header.
+        if (protocol == 0x00 && specific == 0) {
+            if (data >= 8) {
+                lengths.hasAnnounced = true;
+                lengths.announced = c.DataValue(6, 2, 8);
+            }
         } else if ((protocol == 0x00 || protocol == 0x20) && data >= 4) {
             lengths.hasAnnounced = true;
             lengths.announced = c.DataValue(2, 2, 4);

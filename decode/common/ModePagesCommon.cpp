@@ -589,7 +589,8 @@ void DecodeDisconnectReconnectBody(ModePageDecode& page) {
         return;
     CLSFieldWnd* field = AddField(page.fields, page.view, 1, "Vendor Unique", Hex, page.offset + 16, 7, last,
                                   0, page.highlight);
-    field->m_strValue = "Please refer to the device specification";
+    if (field != nullptr)
+        field->m_strValue = "Please refer to the device specification";
 }
 
 void DecodePeripheralDeviceBody(ModePageDecode& page) {

@@ -77,7 +77,8 @@ void DecodeFixedSense(const CLSDatabase& context, CLSFieldWndArray& fields, bool
     if (length > kFixedSenseLength) {
         CLSFieldWnd* vendor = AddField(fields, context, 1, "Additional Sense Bytes (Vendor Unique)", Hex,
                                        kFixedSenseLength, 7, length - 1, 0, None);
-        vendor->m_strValue.clear();
+        if (vendor != nullptr)
+            vendor->m_strValue.clear();
     }
 
     CLSFieldWnd* additionalLength = FindField(fields, 7, 7);

@@ -206,34 +206,12 @@ void DecodeNaaDesignator(CLSFieldWndArray& fields, const CLSDatabase& context, i
 
 // Well-formed UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF).
 bool IsWellFormedUtf8(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<uint8_t>(text[i]);
-        size_t extra = 0;
-        uint8_t low = 0x80; // range of the second byte
-        uint8_t high = 0xBF;
-        if (lead < 0x80) {
-            extra = 0;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
+        const size_t length = Utf8SequenceLength(bytes + i, text.size() - i);
+        if (length == 0)
             return false;
-        }
-        if (extra >= text.size() - i)
-            return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            const auto c = static_cast<uint8_t>(text[i + k]);
-            if (k == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80)
-                return false;
-        }
-        i += extra + 1;
+        i += length;
     }
     return true;
 }
@@ -244,6 +222,8 @@ void AddScsiNameString(CLSFieldWndArray& fields, const CLSDatabase& context, int
                        int32_t highlight) {
     CLSFieldWnd* field =
         AddField(fields, context, 1, "SCSI Name String", Hex, start, 7, start + length - 1, 0, highlight);
+    if (field == nullptr)
+        return;
     const int32_t last = std::min(start + length - 1, context.m_nDataLength - 1);
     std::string text;
     for (int32_t i = start; i <= last && context.m_pData[i] != 0; ++i)

@@ -85,7 +85,9 @@ void DecodeScsiPortsPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
             }
         }
         highlight = NextShade(highlight);
-        if (r >= last)
+        // The data or the page ended inside this port's target port descriptors: what follows is
+        // no port descriptor of its own.
+        if (r < q + 4 + descriptorsLength || r >= last)
             return;
         p = r;
     }

@@ -9,7 +9,10 @@
 
 namespace DatabaseEngine {
 
-// Makes a field, formats its value from the buffer that isData selects and appends it.
+// Makes a field, formats its value from the buffer that isData selects and appends it. A field
+// never ends past its buffer: a run of bytes (Ascii, HexAscii, or more than 4 bytes) that the
+// buffer ends inside is cut at its last byte (m_bCutShort); any other field that the buffer does
+// not hold whole is left out, and nullptr returned.
 CLSFieldWnd* AddField(CLSFieldWndArray& fields, const CLSDatabase& context, int isData, std::string name,
                       int32_t format, int32_t startByte, int32_t startBit, int32_t endByte, int32_t endBit,
                       int32_t highlight = None);
@@ -19,8 +22,14 @@ CLSFieldWnd* AddField(CLSFieldWndArray& fields, const CLSDatabase& context, int 
 void AttachError(CLSFieldWnd& field, const std::string& text);
 void AttachWarning(CLSFieldWnd& field, const std::string& text);
 
-// First field in list order that starts at (startByte, startBit); nullptr when there is none.
+// First field in list order that starts at (startByte, startBit) and is not cut short; nullptr
+// when there is none.
 CLSFieldWnd* FindField(CLSFieldWndArray& fields, int32_t startByte, int32_t startBit);
+
+// Where a field of these bounds may lie in a buffer of `length` bytes: false when it cannot be
+// shown; `endByte`/`endBit` moved to the last byte and `cutShort` set when a byte run is cut.
+bool FitFieldToBuffer(int32_t length, int32_t format, int32_t startByte, int32_t& endByte, int32_t& endBit,
+                      bool& cutShort);
 
 // Value of a field of at most 4 bytes; 0 when it spans more or does not fit its buffer.
 uint32_t GetFieldValue(const CLSFieldWnd& field, const CLSDatabase& context, int isData);

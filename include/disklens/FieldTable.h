@@ -29,9 +29,10 @@ struct FieldTableEntry {
 inline constexpr FieldTableEntry kFieldTableEnd = {-1, -1, -1, -1, nullptr, 1, nullptr};
 inline constexpr ValueName kValueNameEnd = {0, nullptr};
 
-// Appends one field per entry that the buffer holds completely; entries whose own end byte is
-// at or beyond endLimit (unless -1) are skipped as well. Enumerated entries get "%0*Xh (name)"
-// with two digits per byte spanned.
+// Appends one field per entry that the buffer holds: an Ascii or HexAscii entry that the data
+// ends inside is cut short (m_bCutShort), any other entry the buffer does not hold whole is left
+// out; entries whose own end byte is at or beyond endLimit (unless -1) are skipped as well. Enumerated
+// entries get "%0*Xh (name)" with two digits per byte spanned.
 void DecodeFieldTable(const CLSDatabase& context, CLSFieldWndArray& fields, const FieldTableEntry* table,
                       int isData, int32_t baseOffset = 0, int32_t highlight = None, int32_t endLimit = -1);
 

@@ -60,7 +60,11 @@ public:
     int32_t m_nHighlight = None;
     FieldRect m_rcField;      // written by the field view only
     bool m_bExternal = false; // supplied by an external decoder library
-    bool m_bShowTip = false;  // written by the field view only
+    // The data ended inside the field: it stops at the last byte that arrived, its value shows
+    // those bytes, and no check judges it (GetFieldValue, IsFieldNonZero and CheckAsciiField
+    // treat it as not in memory, FindField passes it by).
+    bool m_bCutShort = false;
+    bool m_bShowTip = false; // written by the field view only
 
     int32_t ByteCount() const { return m_nEndByte - m_nStartByte + 1; }
     int32_t BitWidth() const { return m_nStartBit + 8 * ByteCount() - m_nEndBit - 7; }

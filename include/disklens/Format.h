@@ -1,6 +1,7 @@
 // Small numeric and text helpers shared by every decoder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,10 @@ bool AsciiConvert(const uint8_t* bytes, int32_t count, std::string& text);
 inline bool IsPrintableAscii(uint8_t c) {
     return c >= 0x20 && c <= 0x7E;
 }
+
+// Length of the well-formed UTF-8 sequence (RFC 3629: no overlong form, no surrogate, nothing
+// above U+10FFFF) that begins at bytes[0] of the `count` given; 0 when none begins there.
+size_t Utf8SequenceLength(const uint8_t* bytes, size_t count);
 
 // White space trimmed at both ends / at the end.
 std::string Trim(const std::string& text);

@@ -59,8 +59,6 @@ protected:
     virtual void DecodeUnroutedCommand(CLSFieldWndArray& /*fields*/, int /*isData*/) {}
 
 private:
-    // Sense key and key << 16 | ASC << 8 | ASCQ of fixed or descriptor sense; false when unknown.
-    bool SenseCode(uint8_t& key, uint32_t& code) const;
     // Drops the data of a command that failed before it could deliver any.
     void ApplyFailedCommandRule(bool found);
 };

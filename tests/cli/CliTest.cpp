@@ -146,9 +146,10 @@ TEST(CliDecode, JsonMatchesTheEngineFieldForField) {
         std::vector<std::string> keys;
         for (const auto& item : ordered.items())
             keys.push_back(item.key());
-        EXPECT_EQ(keys,
-                  (std::vector<std::string>{"command", "decoderId", "direction", "expectedLength",
-                                            "dataLength", "device", "cdb", "data", "errors", "warnings"}));
+        EXPECT_EQ(keys, (std::vector<std::string>{"schemaVersion", "command", "decoderId", "direction",
+                                                  "expectedLength", "dataLength", "device", "cdb", "data",
+                                                  "senseData", "errors", "warnings"}));
+        EXPECT_EQ(j["schemaVersion"], 2);
         const DiskLensTest::Decoded engine = DiskLensTest::DecodeWithMaster(
             {"ACME", "DISK", c.type, c.bus}, DiskLensTest::HexBytes(c.cdb), DiskLensTest::HexBytes(c.data));
         EXPECT_EQ(j["command"], engine.name);
@@ -169,6 +170,70 @@ TEST(CliDecode, JsonMatchesTheEngineFieldForField) {
             }
         }
     }
+}
+
+TEST(CliDecode, SenseIsShownAsItsOwnSectionInEveryForm) {
+    // ILLEGAL REQUEST, INVALID FIELD IN CDB, field pointer to CDB byte 2; and a second sense whose
+    // additional sense length of 0 is a finding of its own.
+    const std::string sense = "70 00 05 00 00 00 00 0A 00 00 00 00 24 00 00 C0 00 02";
+    const std::string cdb = "12 00 00 00 24 00";
+
+    const CliRun text = Cli({"decode", "--cdb", cdb, "--sense", sense});
+    ASSERT_EQ(text.status, ExitDecoded) << text.err;
+    const size_t section = text.out.find("\nSense Data\n");
+    ASSERT_NE(section, std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Sense Key", section), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Field Pointer", section), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Invalid field in CDB", section), std::string::npos) << text.out;
+
+    const CliRun grid = Cli({"decode", "--cdb", cdb, "--sense", sense, "--grid"});
+    ASSERT_EQ(grid.status, ExitDecoded) << grid.err;
+    const size_t gridSection = grid.out.find("\nSense Data\n");
+    ASSERT_NE(gridSection, std::string::npos) << grid.out;
+    EXPECT_NE(grid.out.find("   17 |", gridSection), std::string::npos) << grid.out;
+
+    const CliRun jsonRun = Cli({"decode", "--cdb", cdb, "--sense", sense, "--json"});
+    ASSERT_EQ(jsonRun.status, ExitDecoded) << jsonRun.err;
+    const json j = json::parse(jsonRun.out);
+    EXPECT_EQ(j["senseData"]["bytes"], sense);
+    // Field for field what REQUEST SENSE returning these bytes decodes to.
+    const DiskLensTest::Decoded engine = DiskLensTest::DecodeWithMaster(
+        {"", "", 0, 1}, DiskLensTest::HexBytes("03 00 00 00 FC 00"), DiskLensTest::HexBytes(sense));
+    ASSERT_EQ(j["senseData"]["fields"].size(), static_cast<size_t>(engine.dataFields.GetCount()));
+    for (int i = 0; i < engine.dataFields.GetCount(); ++i) {
+        EXPECT_EQ(j["senseData"]["fields"][static_cast<size_t>(i)]["name"], engine.dataFields[i].m_strName);
+        EXPECT_EQ(j["senseData"]["fields"][static_cast<size_t>(i)]["value"], engine.dataFields[i].m_strValue);
+    }
+    // Without sense the section is empty in JSON and absent from text.
+    const CliRun without = Cli({"decode", "--cdb", cdb, "--json"});
+    EXPECT_TRUE(json::parse(without.out)["senseData"]["fields"].empty());
+    EXPECT_EQ(Cli({"decode", "--cdb", cdb}).out.find("Sense Data"), std::string::npos);
+
+    // The sense decoder's findings count with the others.
+    const json broken =
+        json::parse(Cli({"decode", "--cdb", cdb, "--sense", "70 00 05 00 00 00 00 00", "--json"}).out);
+    EXPECT_EQ(broken["errors"], 1);
+    bool flagged = false;
+    for (const auto& field : broken["senseData"]["fields"])
+        flagged = flagged || (field["name"] == "Additional Sense Length" && field["highlight"] == 3);
+    EXPECT_TRUE(flagged) << broken.dump(1);
+}
+
+TEST(CliDecode, OfflineBusIsParallelScsiUnlessAsked) {
+    // A SCSI DVD's standard INQUIRY with CmdQue set: valid in SPC form, a reserved bit in ATAPI form.
+    const std::string dvd = "05 80 05 32 1F 00 00 02 41 43 4D 45 20 20 20 20 "
+                            "44 56 44 2D 52 4F 4D 20 20 20 20 20 20 20 20 20 31 2E 30 30";
+    const json scsi = json::parse(
+        Cli({"decode", "--cdb", "12 00 00 00 24 00", "--data", dvd, "--type", "5", "--json"}).out);
+    EXPECT_EQ(scsi["device"]["busType"], 1);
+    EXPECT_EQ(scsi["errors"], 0) << scsi.dump(1);
+    const json atapi = json::parse(
+        Cli({"decode", "--cdb", "12 00 00 00 24 00", "--data", dvd, "--type", "5", "--bus", "2", "--json"})
+            .out);
+    EXPECT_EQ(atapi["device"]["busType"], 2);
+    EXPECT_GT(atapi["errors"], 0);
+    const CliRun help = Cli({"decode", "--help"});
+    EXPECT_NE(help.out.find("default 1 parallel SCSI"), std::string::npos) << help.out;
 }
 
 TEST(CliDecode, CommonEngineSkipsTheDispatcherChecks) {
@@ -221,7 +286,12 @@ TEST(CliDecode, DataFileBinaryOrHex) {
     const TempDir dir;
     const std::string binary = dir.Write("inquiry.bin", std::string("\x00\x00\x05\x02\x1F\x00\x00\x02", 8));
     const std::string hex = dir.Write("inquiry.txt", "# captured\n0000: 00 00 05 02\n0004: 1F 00 00 02\n");
-    for (const std::string& file : {binary, hex}) {
+    // A byte order mark from an editor, and a comment in another language.
+    const std::string bom =
+        dir.Write("bom.txt", "\xEF\xBB\xBF# Antwort der Platte, gek\xC3\xBCrzt\n00 00 05 02 1F 00 00 02\n");
+    // hexdump -C without its text column, with the final offset line.
+    const std::string dump = dir.Write("dump.txt", "00000000  00 00 05 02 1f 00 00 02\n00000008\n");
+    for (const std::string& file : {binary, hex, bom, dump}) {
         const CliRun run = Cli({"decode", "--cdb", "12 00 00 00 08 00", "--data-file", file, "--json"});
         ASSERT_EQ(run.status, ExitDecoded) << run.err;
         EXPECT_EQ(json::parse(run.out)["data"]["bytes"], "00 00 05 02 1F 00 00 02");
@@ -270,6 +340,9 @@ std::string LongCdb() {
 TEST(CliDecode, BadInputIsOneClearLineAndStatusTwo) {
     const TempDir dir;
     const std::string badHexFile = dir.Write("bad.txt", "12 3G\n");
+    // Text, not binary: taking it for bytes would decode the characters themselves.
+    const std::string controlFile = dir.Write("control.txt", "00 00 05 02\n\x1B[2J 1F 00\n");
+    const std::string strayFile = dir.Write("stray.txt", "00 00 \xC3\xA4 05 02\n");
     struct Case {
         std::vector<std::string> args;
         const char* mentions;
@@ -277,6 +350,12 @@ TEST(CliDecode, BadInputIsOneClearLineAndStatusTwo) {
     const Case cases[] = {
         {{"decode", "--cdb", "12 0"}, ""},
         {{"decode", "--cdb", "120"}, "\"120\""},
+        // A first token longer than a byte is an offset only when it counts the bytes before it.
+        {{"decode", "--cdb", "120 00"}, "\"120\" is not a hexadecimal byte at line 1, column 1"},
+        {{"decode", "--cdb", "1200 00 00 60 00"}, "\"1200\" is not a hexadecimal byte at line 1, column 1"},
+        {{"decode", "--cdb", "12 00 00 00 60 00", "--data-file", controlFile},
+         "control character 1Bh at line 2"},
+        {{"decode", "--cdb", "12 00 00 00 60 00", "--data-file", strayFile}, "line 1, column 7"},
         {{"decode", "--cdb", "12 ZZ"}, "\"ZZ\""},
         {{"decode", "--cdb", ""}, "no bytes"},
         {{"decode", "--cdb", "# nothing"}, "no bytes"},
@@ -381,6 +460,27 @@ TEST(CliReplay, SendDecodesOrReportsTheFailure) {
         << text.out;
     EXPECT_NE(text.out.find("Sense key: 5h"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("ASC/ASCQ: 2400h"), std::string::npos) << text.out;
+}
+
+TEST(CliReplay, FailureLinesReadTheSenseOnlyWhereItIsSenseData) {
+    // A bridge that answers CHECK CONDITION with response code 00h: byte 2 holds 5, but no sense key.
+    json file = json::parse(ReplayFile());
+    file["devices"][0]["responses"][1]["sense"] = "00 00 05 00 00 00 00 0A 00 00 00 00 24 00 00 00 00 00";
+    // Fixed sense whose additional sense length stops before ASC: the key counts, the codes do not.
+    file["devices"][0]["responses"][2]["sense"] = "70 00 02 00 00 00 00 04 00 00 00 00 3A 00";
+    const TempDir dir;
+    const std::string replay = dir.Write("replay.json", file.dump());
+
+    const CliRun noSense = Cli({"--replay", replay, "send", "0", "log-pages"});
+    EXPECT_EQ(noSense.status, ExitFailed);
+    EXPECT_NE(noSense.out.find(DiskLensApp::kNotSuccessfulText), std::string::npos) << noSense.out;
+    EXPECT_EQ(noSense.out.find("Sense key"), std::string::npos) << noSense.out;
+    EXPECT_EQ(noSense.out.find("ASC/ASCQ"), std::string::npos) << noSense.out;
+    EXPECT_NE(noSense.out.find("  Sense: 00 00 05 00"), std::string::npos) << noSense.out;
+
+    const CliRun shortSense = Cli({"--replay", replay, "send", "0", "temperature"});
+    EXPECT_NE(shortSense.out.find("Sense key: 2h"), std::string::npos) << shortSense.out;
+    EXPECT_EQ(shortSense.out.find("ASC/ASCQ"), std::string::npos) << shortSense.out;
 }
 
 TEST(CliDemo, SafteProcessorByAddressGetsTheSuffixInTheDecodeOnly) {
@@ -569,6 +669,16 @@ TEST(FailureText, SenseKeyInEitherSenseFormat) {
         {"illegal request without CHECK CONDITION", 0, 0x08, "70 00 05 00", DiskLensApp::kNotSuccessfulText},
         {"time-out", 121, 0x00, "", DiskLensApp::kNotSuccessfulText},
         {"one sense byte", 0, 0x02, "72", DiskLensApp::kNotSuccessfulText},
+        // Byte 2 means a sense key only in sense data: response code 00h is none.
+        {"response code 00h", 0, 0x02, "00 00 05 00 00 00 00 0A 00 00 00 00 24 00",
+         DiskLensApp::kNotSuccessfulText},
+        {"vendor specific response code", 0, 0x02, "7F 00 05 00 00 00 00 0A 00 00 00 00 24 00",
+         DiskLensApp::kNotSuccessfulText},
+        // A deferred error belongs to an earlier command: it says nothing of this one's support.
+        {"deferred fixed, illegal request", 0, 0x02, "71 00 05 00 00 00 00 0A 00 00 00 00 24 00",
+         DiskLensApp::kNotSuccessfulText},
+        {"deferred descriptor, illegal request", 0, 0x02, "73 05 24 00 00 00 00 00",
+         DiskLensApp::kNotSuccessfulText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

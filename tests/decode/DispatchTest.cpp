@@ -152,6 +152,16 @@ TEST(Prepare, FailedCommandRule) {
          "70 00 05 00 00 00 00 0A 00 00 00 00 24 00", 0, 36},
         {"unknown command keeps data", "5C 00 00 00 00 00 00 00 00 00",
          "70 00 05 00 00 00 00 0A 00 00 00 00 24 00", 0, 36},
+        // Response code 00h is no sense data at all, whatever byte 2 holds.
+        {"response code 00h is not sense", "12 00 00 00 24 00", "00 00 05 00 00 00 00 0A 00 00 00 00 24 00",
+         0, 36},
+        // Fixed format: ASC and ASCQ count only within the additional sense length.
+        {"additional sense length short of the ASC", "12 00 00 00 24 00",
+         "70 00 05 00 00 00 00 04 00 00 00 00 24 00", 0, 36},
+        {"descriptor sense needs only its first bytes", "12 00 00 00 24 00", "72 05 24 00", 0, 0},
+        {"deferred descriptor sense", "12 00 00 00 24 00", "73 02 3A 00 00 00 00 00", 0, 0},
+        {"vendor specific response code", "12 00 00 00 24 00", "7F 00 05 00 00 00 00 0A 00 00 00 00 24 00", 0,
+         36},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,6 +191,12 @@ TEST(Prepare, LengthRulesTrimTheData) {
         {"short data announces nothing", "4D 00 40 00 00 00 00 01 00 00", "00 00 00", 3, -1},
         {"maintenance in CCh fill", "A3 0A 00 00 00 00 00 00 01 00 00 00", "CC CC CC CC CC CC", 0, 0},
         {"maintenance in 0Dh", "A3 0D 00 00 00 00 00 00 01 00 00 00", "00 00 00 02 01 02 CC", 6, 6},
+        {"security protocol list", "A2 00 00 00 00 00 00 00 01 00 00 00", "00 00 00 00 00 00 00 02 00 01 CC",
+         10, 10},
+        {"security protocol list too short to announce", "A2 00 00 00 00 00 00 00 01 00 00 00",
+         "00 00 00 00 00 00", 6, -1},
+        {"security certificate data", "A2 00 00 01 00 00 00 00 01 00 00 00", "00 00 00 02 30 82 CC", 6, 6},
+        {"security protocol out list", "B5 00 00 00 00 00 00 00 01 00 00 00", "00 00 00 00 00", 5, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -238,7 +238,8 @@ TEST(Designators, LengthsPastTheDataOrTheDesignator) {
     // Through the page: a T10 vendor ID designator of 48 bytes in a page cut after ten of them.
     const VpdDecode page(0x83, Join({HexBytes("00 83 00 34 02 01 00 30"), Text("SEAGATE ST")}));
     EXPECT_EQ(page.ValueOf("Vendor ID"), "SEAGATE");
-    EXPECT_EQ(page.ValueOf("Vendor Specific Identifier"), kFieldNotInMemory);
+    EXPECT_EQ(page.ValueOf("Vendor Specific Identifier"), "ST");
+    EXPECT_EQ(page.Named("Vendor Specific Identifier")->m_nEndByte, 17);
     EXPECT_EQ(page.Named("Designator Length", 1), nullptr);
 
     // A descriptor header cut short is left out.

@@ -195,8 +195,11 @@ TEST(UnitSerialNumber, PageLongerThanTheDataIsAFaultOnlyWhenThereWasRoom) {
 
     const VpdDecode roomy(0x80, data, {}, 255);
     EXPECT_THAT(roomy.Findings(), ElementsAre("Page Length@3: " + tooLarge));
-    // The serial number runs past the data: shown as not in memory, never checked.
-    EXPECT_EQ(roomy.ValueOf("Product Serial Number"), kFieldNotInMemory);
+    // The serial number runs past the data: cut at the last byte, shown as far as it came, never
+    // checked.
+    EXPECT_EQ(roomy.ValueOf("Product Serial Number"), "SN123456");
+    EXPECT_EQ(roomy.Named("Product Serial Number")->m_nEndByte, 11);
+    EXPECT_TRUE(roomy.Named("Product Serial Number")->m_bCutShort);
 
     const VpdDecode cutByUs(0x80, data, {}, 12);
     EXPECT_THAT(cutByUs.Findings(), IsEmpty());
@@ -454,11 +457,8 @@ TEST(VpdRobustness, ArbitraryDataNeverReadsPastTheBuffer) {
                         field.m_nStartByte < field.m_nEndByte ||
                         (field.m_nStartByte == field.m_nEndByte && field.m_nStartBit >= field.m_nEndBit))
                         << field.m_strName << " on page " << page;
-                    if (field.m_nEndByte >= static_cast<int32_t>(length) &&
-                        field.m_strName != "SCSI Name String") {
-                        ASSERT_EQ(field.m_strValue, kFieldNotInMemory)
-                            << field.m_strName << " on page " << page;
-                    }
+                    ASSERT_LT(field.m_nEndByte, static_cast<int32_t>(length))
+                        << field.m_strName << " on page " << page;
                 }
             }
         }

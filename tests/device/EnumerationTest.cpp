@@ -241,6 +241,10 @@ TEST(Safte, ProcessorWithSignatureOnlyAfterAFullInquiry) {
         ASSERT_EQ(f.m_devices.GetCount(), 1) << row.m_szName;
         EXPECT_EQ(f.m_devices[0].IsSafteDevice(), row.m_bSafte) << row.m_szName;
         EXPECT_EQ(f.P().m_arrCalls.size(), row.m_nCalls) << row.m_szName;
+        // Asked again (the viewer asks at every command), the device is not asked again: a
+        // failing INQUIRY may block for the whole time-out each time.
+        EXPECT_EQ(f.m_devices[0].IsSafteDevice(), row.m_bSafte) << row.m_szName;
+        EXPECT_EQ(f.P().m_arrCalls.size(), row.m_nCalls) << row.m_szName;
         EXPECT_EQ(f.m_devices[0].GetProductId(), "PV22XS") << "identity kept: " << row.m_szName;
     }
 }

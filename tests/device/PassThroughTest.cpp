@@ -154,6 +154,11 @@ TEST_F(Execution, CheckConditionIsACompletedCallWithSense) {
          true},
         {"descriptor format, ILLEGAL REQUEST", {0x72, 0x05, 0x24, 0x00, 0, 0, 0, 0}, true},
         {"fixed format, NOT READY", {0x70, 0, 0x02, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x3A, 0, 0, 0, 0, 0}, false},
+        // Byte 2 is a sense key only in sense data; a deferred error is an earlier command's.
+        {"response code 00h", {0x00, 0, 0x05, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x24, 0, 0, 0, 0, 0}, false},
+        {"deferred, ILLEGAL REQUEST",
+         {0x71, 0, 0x05, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x24, 0, 0, 0, 0, 0},
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.m_szName);

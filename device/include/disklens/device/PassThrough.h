@@ -2,6 +2,8 @@
 // command-table input, the aligned data buffer, and the record of one exchange.
 #pragma once
 
+#include "disklens/SenseSummary.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -86,8 +88,8 @@ struct CSCSIExchange {
     bool Succeeded() const { return m_bCallSucceeded && m_nScsiStatus == 0; }
     // Invalid function from the platform, or CHECK CONDITION with sense key ILLEGAL REQUEST.
     bool IsNotSupported() const;
-    // Sense key of fixed-format (byte 2) or descriptor-format (byte 1) sense data; -1 without sense.
-    int SenseKey() const;
+    // Sense key and additional sense code of m_abSense, where the sense data holds them.
+    DatabaseEngine::SenseSummary Sense() const;
 };
 
 // Builds the request for `command` in `session` (block zeroed, data buffer filled with CCh so that

@@ -37,7 +37,8 @@ public:
     // and type alone. Returns 1 on GOOD status; the record is unchanged on failure.
     int InquireDevice(int keepIdentity);
     // A processor whose INQUIRY data names a SAF-TE enclosure (bytes 44-49 "SAF-TE"). Sends an
-    // INQUIRY (keeping the identity) when a processor's INQUIRY copy stops short of those bytes.
+    // INQUIRY (keeping the identity) when a processor's INQUIRY copy stops short of those bytes;
+    // the answer, a failed INQUIRY's included, is kept for the device's lifetime.
     bool IsSafteDevice();
 
     // Identity from what the system knows of the unit; true when vendor or product is known.
@@ -65,6 +66,10 @@ public:
     bool m_bMultiPath = false;
 
 protected:
+    bool JudgeSafte();
+    bool m_bSafteAsked = false; // IsSafteDevice has its answer in m_bSafte
+    bool m_bSafte = false;
+
     // Steps shared by both kinds: the length/buffer rule, the call, DataBuffer put back.
     int Issue(PassThroughRequest& request, uint32_t& systemError);
 
