@@ -230,6 +230,8 @@ void CDiskLensDlg::OnCommandSelChange() {
         if (device->IsSafteDevice())
             product += DiskLensApp::kSafteSuffix;
         m_pFieldView->SetDevice(device->GetVendorId(), product, device->m_nDeviceType, device->m_nBusType);
+        m_pDeviceQuery = std::make_unique<DeviceAccess::CDeviceQuery>(*device);
+        m_pFieldView->SetDeviceQuery(&DeviceAccess::CDeviceQuery::Answer, m_pDeviceQuery.get());
         // The view keeps pointing into the session until the next command replaces both.
         m_pFieldView->SetCommand(request.Cdb, request.CdbLength, m_session.Data(),
                                  static_cast<int32_t>(request.DataTransferLength));
@@ -246,6 +248,8 @@ void CDiskLensDlg::OnCommandSelChange() {
 void CDiskLensDlg::ShowMessage(const QString& text) {
     m_pFieldView->show();
     m_pFieldView->SetDevice({}, {}, -1, 0);
+    m_pFieldView->SetDeviceQuery(nullptr, nullptr);
+    m_pDeviceQuery.reset();
     m_pFieldView->SetCommand(nullptr, 0, nullptr, 0);
     m_pFieldView->Decode(true);
     m_pFieldView->SetWindowText(text);

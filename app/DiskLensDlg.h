@@ -2,6 +2,7 @@
 // field view that shows the decode of the last command sent.
 #pragma once
 
+#include "disklens/device/DeviceQuery.h"
 #include "disklens/device/PassThrough.h"
 #include "disklens/device/SCSIDevice.h"
 
@@ -84,6 +85,8 @@ private:
 
     DeviceAccess::CSCSIDeviceArray m_arrDevices;
     DeviceAccess::CPassThroughSession m_session;
+    // Answers the decoders' questions with the device whose answer is shown.
+    std::unique_ptr<DeviceAccess::CDeviceQuery> m_pDeviceQuery;
     QComboBox* m_pDeviceList = nullptr;
     QComboBox* m_pCommandList = nullptr;
     QFrame* m_pDisplayArea = nullptr;

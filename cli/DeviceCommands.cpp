@@ -6,15 +6,23 @@
 #include "DeviceGroups.h"
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
+#include "ByteInput.h"
+#include "disklens/device/CapturePlan.h"
+#include "disklens/device/DeviceQuery.h"
 #include "disklens/device/HexBytes.h"
 #include "disklens/device/PassThrough.h"
 #include "disklens/device/Replay.h"
 #include "disklens/device/SCSIDevice.h"
 #include "disklens/device/SystemPlatform.h"
+#include "disklens/device/VettedCommands.h"
 #include "tables/SenseCodes.h"
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <set>
 
 namespace DiskLensCli {
 
@@ -25,6 +33,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
+constexpr const char* kAllSafe = "all-safe";
 
 // The device list of the chosen source; null with a message in `error` when it cannot be had.
 std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::string& error) {
@@ -155,6 +164,9 @@ void PrintFailure(std::ostream& out, const CSCSIExchange& exchange, const std::s
     out << "  Error code: " << exchange.m_nSystemError << '\n';
 }
 
+int SendAndPrint(CSCSIDevice& device, const ScsiCommand& command, Engine engine, OutputForm form,
+                 std::ostream& out, bool color);
+
 } // namespace
 
 int RunList(const GlobalOptions& global, bool json, std::ostream& out, std::ostream& err) {
@@ -214,19 +226,52 @@ int RunSend(const GlobalOptions& global, const std::string& which, const std::st
         err << "disklens-cli: send: no device \"" << which << "\" (see disklens-cli list)\n";
         return ExitUsage;
     }
-    CSCSIDevice& device = *devices->GetAt(index);
+    return SendAndPrint(*devices->GetAt(index), ToScsiCommand(*entry), Engine::Common, form, out, color);
+}
+
+int RunSendCdb(const GlobalOptions& global, const std::string& which, const std::string& cdbHex,
+               OutputForm form, std::ostream& out, std::ostream& err, bool color) {
+    std::vector<uint8_t> cdb;
+    std::string error;
+    if (!HexOption("--cdb", cdbHex, cdb, error)) {
+        err << "disklens-cli: " << error << '\n';
+        return ExitUsage;
+    }
+    if (!IsVettedCdb(cdb.data(), cdb.size(), error)) {
+        err << "disklens-cli: send: refused: " << error << '\n';
+        return ExitUsage;
+    }
+    const auto devices = OpenDevices(global, error);
+    if (!devices) {
+        err << "disklens-cli: " << error << '\n';
+        return ExitUsage;
+    }
+    const int index = FindDevice(*devices, which);
+    if (index < 0) {
+        err << "disklens-cli: send: no device \"" << which << "\" (see disklens-cli list)\n";
+        return ExitUsage;
+    }
+    return SendAndPrint(*devices->GetAt(index), MakeCommand(cdb), Engine::Full, form, out, color);
+}
+
+namespace {
+
+int SendAndPrint(CSCSIDevice& device, const ScsiCommand& command, Engine engine, OutputForm form,
+                 std::ostream& out, bool color) {
     CPassThroughSession session;
-    const CSCSIExchange exchange = SendCommand(device, ToScsiCommand(*entry), session);
+    const CSCSIExchange exchange = SendCommand(device, command, session);
     const bool ok = exchange.Succeeded();
 
     DeviceIdentity identity{device.m_strVendorId, device.m_strProductId, device.m_nDeviceType,
                             device.m_nBusType};
     if (device.IsSafteDevice())
         identity.product += DiskLensApp::kSafteSuffix;
-    const std::vector<uint8_t> cdb(entry->cdb, entry->cdb + entry->cdbLength);
+    const std::vector<uint8_t> cdb(command.m_abCdb, command.m_abCdb + command.m_nCdbLength);
     const std::vector<uint8_t> noData;
-    const CommandDecode decode =
-        DecodeOneCommand(identity, cdb, ok ? exchange.m_abData : noData, {}, 0, Engine::Common);
+    // The answer came from a device that can still be asked: decoders may put their questions to it.
+    CDeviceQuery query(device);
+    const CommandDecode decode = DecodeOneCommand(identity, cdb, ok ? exchange.m_abData : noData, {}, 0, engine,
+                                                  &CDeviceQuery::Answer, &query);
     const std::string failure =
         ok ? std::string()
            : DiskLensApp::FailureText(exchange.m_nSystemError, exchange.m_nScsiStatus,
@@ -248,9 +293,24 @@ int RunSend(const GlobalOptions& global, const std::string& which, const std::st
     return ok ? ExitDecoded : ExitFailed;
 }
 
+} // namespace
+
 int RunCapture(const GlobalOptions& global, const std::vector<std::string>& which, const std::string& file,
-               std::ostream& out, std::ostream& err) {
+               const std::string& commands, std::ostream& out, std::ostream& err, bool progress) {
     std::string error;
+    std::vector<ScsiCommand> listed;
+    const bool wholeSet = commands == kAllSafe;
+    if (!commands.empty() && !wholeSet) {
+        std::ifstream in(commands);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in || in.bad())
+            error = "cannot be read";
+        if (!error.empty() || !ParseCommandList(text.str(), listed, error)) {
+            err << "disklens-cli: capture: " << commands << ": " << error << '\n';
+            return ExitUsage;
+        }
+    }
     const auto devices = OpenDevices(global, error);
     if (!devices) {
         err << "disklens-cli: " << error << '\n';
@@ -270,12 +330,42 @@ int RunCapture(const GlobalOptions& global, const std::vector<std::string>& whic
     for (int index : chosen) {
         CSCSIDevice& device = *devices->GetAt(index);
         const int recorded = writer.AddDevice(device);
-        for (int i = 0; kCommandTable[i].name != nullptr; ++i) {
-            if (!DiskLensApp::IsOfferedFor(kCommandTable[i], device.m_nDeviceType))
-                continue;
-            writer.AddExchange(recorded, SendCommand(device, ToScsiCommand(kCommandTable[i]), session));
+        std::deque<ScsiCommand> queue;
+        if (wholeSet) {
+            for (const ScsiCommand& command : FirstRoundCommands(device.m_nDeviceType))
+                queue.push_back(command);
+        } else if (!commands.empty()) {
+            queue.assign(listed.begin(), listed.end());
+        } else {
+            for (int i = 0; kCommandTable[i].name != nullptr; ++i) {
+                if (DiskLensApp::IsOfferedFor(kCommandTable[i], device.m_nDeviceType))
+                    queue.push_back(ToScsiCommand(kCommandTable[i]));
+            }
         }
-        out << "captured [" << index << "] " << device.GetDisplayName() << '\n';
+        // Each CDB once: follow-ups of different lists may name the same page.
+        std::set<std::vector<uint8_t>> sent;
+        int count = 0;
+        while (!queue.empty()) {
+            const ScsiCommand command = queue.front();
+            queue.pop_front();
+            std::vector<uint8_t> cdb(command.m_abCdb, command.m_abCdb + command.m_nCdbLength);
+            if (!sent.insert(cdb).second)
+                continue;
+            ++count;
+            if (progress)
+                err << "\rcapture [" << index << "] " << count << "/" << count + queue.size() << ": "
+                    << FormatHexBytes(cdb) << "\x1b[K" << std::flush;
+            const CSCSIExchange exchange = SendCommand(device, command, session);
+            writer.AddExchange(recorded, exchange);
+            if (wholeSet) {
+                for (const ScsiCommand& next : FollowUpCommands(command, exchange))
+                    queue.push_back(next);
+            }
+        }
+        if (progress)
+            err << "\r\x1b[K" << std::flush;
+        out << "captured [" << index << "] " << device.GetDisplayName() << " (" << count
+            << (count == 1 ? " command" : " commands") << ")\n";
     }
     if (!writer.Save(file, error)) {
         err << "disklens-cli: " << error << '\n';

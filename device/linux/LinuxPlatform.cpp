@@ -7,6 +7,7 @@
 #include "SgIo.h"
 #include "Sysfs.h"
 #include "disklens/device/SystemErrors.h"
+#include "disklens/device/VettedCommands.h"
 #include "disklens/device/SystemPlatform.h"
 
 #include <cerrno>
@@ -220,9 +221,10 @@ public:
     }
 
     int PassThrough(DeviceHandle handle, PassThroughRequest& request, uint32_t& systemError) override {
-        // Nothing that would carry data to the unit goes further, whatever the node.
-        if (request.DataIn != ScsiIoctlDataIn && request.DataIn != ScsiIoctlDataUnspecified) {
-            systemError = ErrorWriteProtect;
+        // Nothing that would carry data to the unit, and nothing outside the read-only command
+        // set, goes further, whatever the node.
+        if (const uint32_t refusal = RefusalOf(request); refusal != ErrorSuccess) {
+            systemError = refusal;
             return 0;
         }
         Node* node = Find(handle);

@@ -1,0 +1,115 @@
+"""The whole-set captures the guest brought back, checked and written as test fixtures.
+
+The guest leaves /out/captures/NAME.json (a replay file from `capture --commands all-safe`) and
+NAME.run.{json,err,rc} for each capture: qemu-I for the I-th listed QEMU unit, scsi_debug-SCENE
+for the scsi_debug unit of a scene. Each becomes one fixture named after its unit, with a
+"source" member that says which emulator and options produced it.
+"""
+
+import json
+import subprocess
+from pathlib import Path
+
+import vmboot
+import vmmachine
+
+# A unit's capture must hold at least this many answered commands to count as the whole set.
+MIN_RESPONSES = 20
+
+
+def _qemu_version():
+    try:
+        text = subprocess.run([vmboot.find_qemu(), "--version"], capture_output=True, text=True,
+                              timeout=10).stdout
+        return text.splitlines()[0].strip() if text else "QEMU"
+    except (OSError, subprocess.SubprocessError, vmboot.Unavailable):
+        return "QEMU"
+
+
+def _unit_of(name, device):
+    if name.startswith("scsi_debug-"):
+        scene = name[len("scsi_debug-"):]
+        for s in vmmachine.SCENES:
+            if s.name == scene:
+                return s.unit, s
+        return None, None
+    for unit in vmmachine.QEMU_UNITS:
+        if device.get("vendor") == unit.vendor and device.get("product") == unit.product:
+            return unit, None
+    return None, None
+
+
+def _source(unit, scene, kernel, qemu):
+    if scene is not None:
+        params = f"ptype={unit.device_type} dev_size_mb=4 {scene.options}".strip()
+        return {
+            "emulator": f"Linux {kernel} scsi_debug",
+            "options": params,
+            "identity": f"inq_vendor={unit.vendor} inq_product={unit.product} inq_rev={unit.revision}",
+        }
+    source = {
+        "emulator": qemu,
+        "options": " ".join(unit.qemu),
+        "guestKernel": kernel,
+        "host": unit.proc_name,
+    }
+    if unit.answered_by:
+        source["answeredBy"] = unit.answered_by
+    return source
+
+
+def _dump(replay):
+    """The replay with one response per line: small diffs when a capture is taken again."""
+    head = {k: v for k, v in replay.items() if k != "devices"}
+    lines = ["{" + json.dumps(head, ensure_ascii=False)[1:-1] + ',\n "devices": [']
+    for d, device in enumerate(replay["devices"]):
+        fields = {k: v for k, v in device.items() if k != "responses"}
+        lines.append("  {" + json.dumps(fields, ensure_ascii=False)[1:-1] + ', "responses": [')
+        responses = device.get("responses", [])
+        for r, response in enumerate(responses):
+            lines.append("   " + json.dumps(response, ensure_ascii=False) + ("," if r + 1 < len(responses) else ""))
+        lines.append("  ]}" + ("," if d + 1 < len(replay["devices"]) else ""))
+    lines.append("]}")
+    return "\n".join(lines) + "\n"
+
+
+def collect(out, dest, kernel, report):
+    """Checks every expected capture and writes the fixtures to dest; returns their names."""
+    folder = Path(out) / "captures"
+    dest = Path(dest)
+    dest.mkdir(parents=True, exist_ok=True)
+    qemu = _qemu_version()
+    written = []
+    expected = {u.fixture for u in vmmachine.QEMU_UNITS} | {s.unit.fixture for s in vmmachine.SCENES}
+    for path in sorted(folder.glob("*.json")) if folder.is_dir() else []:
+        if path.name.endswith(".run.json"):
+            continue
+        name = path.stem
+        where = f"capture {name}"
+        rc = (folder / f"{name}.run.rc").read_text().strip() if (folder / f"{name}.run.rc").exists() else "?"
+        if not report.expect(rc == "0", where, f"capture exited {rc}: "
+                             f"{(folder / f'{name}.run.err').read_text(errors='replace').strip()[:300] if (folder / f'{name}.run.err').exists() else ''}"):
+            continue
+        try:
+            replay = json.loads(path.read_text())
+        except ValueError as e:
+            report.fail(where, f"not JSON: {e}")
+            continue
+        devices = replay.get("devices", [])
+        if not report.expect(len(devices) == 1, where, f"{len(devices)} devices, not 1"):
+            continue
+        unit, scene = _unit_of(name, devices[0])
+        if not report.expect(unit is not None, where, f"no unit is {devices[0].get('vendor')} "
+                                                      f"{devices[0].get('product')}"):
+            continue
+        answered = [r for r in devices[0].get("responses", []) if r.get("status") == 0 and not r.get("systemError")]
+        report.expect(len(answered) >= MIN_RESPONSES, where,
+                      f"only {len(answered)} commands answered with GOOD status")
+        fixture = {"format": replay.get("format"), "version": replay.get("version"),
+                   "source": _source(unit, scene, kernel, qemu), "devices": devices}
+        (dest / f"{unit.fixture}.json").write_text(_dump(fixture))
+        written.append(unit.fixture)
+        expected.discard(unit.fixture)
+    for missing in sorted(expected):
+        report.fail("captures", f"no whole-set capture of {missing}")
+    return written
