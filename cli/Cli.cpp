@@ -82,8 +82,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     bool listJson = false;
     list->add_flag("--json", listJson, "Print a JSON array");
 
-    CLI::App* send = app.add_subcommand(
-        "send", "Send one of the viewer's four commands, or a CDB of the read-only command set, and decode the answer");
+    CLI::App* send = app.add_subcommand("send", "Send one of the viewer's four commands, or a CDB of the "
+                                                "read-only command set, and decode the answer");
     std::string sendDevice, sendCommand, sendCdb;
     bool sendJson = false, sendGrid = false;
     send->add_option("DEVICE", sendDevice, "List index or device node")->required();
@@ -115,7 +115,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     auto* decodeJsonFlag = decode->add_flag("--json", decodeJson, "Print JSON");
     decode->add_flag("--grid", decodeGrid, "Print the byte/bit grid")->excludes(decodeJsonFlag);
 
-    CLI::App* capture = app.add_subcommand("capture", "Send commands to devices and write their answers to a replay file");
+    CLI::App* capture =
+        app.add_subcommand("capture", "Send commands to devices and write their answers to a replay file");
     std::vector<std::string> captureDevices;
     std::string captureFile, captureCommands;
     capture->add_option("DEVICE", captureDevices, "List indices or device nodes")->required();

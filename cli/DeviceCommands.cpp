@@ -1,12 +1,12 @@
 #include "DeviceCommands.h"
 
+#include "ByteInput.h"
 #include "Cli.h"
 #include "CommandTable.h"
 #include "DemoDevices.h"
 #include "DeviceGroups.h"
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
-#include "ByteInput.h"
 #include "disklens/device/CapturePlan.h"
 #include "disklens/device/DeviceQuery.h"
 #include "disklens/device/HexBytes.h"
@@ -21,8 +21,8 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 namespace DiskLensCli {
 
@@ -270,8 +270,8 @@ int SendAndPrint(CSCSIDevice& device, const ScsiCommand& command, Engine engine,
     const std::vector<uint8_t> noData;
     // The answer came from a device that can still be asked: decoders may put their questions to it.
     CDeviceQuery query(device);
-    const CommandDecode decode = DecodeOneCommand(identity, cdb, ok ? exchange.m_abData : noData, {}, 0, engine,
-                                                  &CDeviceQuery::Answer, &query);
+    const CommandDecode decode = DecodeOneCommand(identity, cdb, ok ? exchange.m_abData : noData, {}, 0,
+                                                  engine, &CDeviceQuery::Answer, &query);
     const std::string failure =
         ok ? std::string()
            : DiskLensApp::FailureText(exchange.m_nSystemError, exchange.m_nScsiStatus,

@@ -16,7 +16,8 @@ bool QueryDevice(const CLSDatabase& context, DeviceQueryRequest& request) {
     request.m_abAnswer.clear();
     if (context.m_pfnDeviceQuery == nullptr)
         return false;
-    std::copy(std::begin(context.m_nDeviceQueryParam), std::end(context.m_nDeviceQueryParam), request.m_nParam);
+    std::copy(std::begin(context.m_nDeviceQueryParam), std::end(context.m_nDeviceQueryParam),
+              request.m_nParam);
     if (!context.m_pfnDeviceQuery(&request, context.m_pDeviceQueryUser)) {
         request.m_abAnswer.clear();
         return false;
@@ -41,7 +42,8 @@ bool QueryProfileNumbers(const CLSDatabase& context, std::vector<uint16_t>& prof
         return false;
     profiles.clear();
     const std::vector<uint8_t>& bytes = request.m_abAnswer;
-    for (size_t at = 0; at + 1 < bytes.size() && profiles.size() < kMaxProfiles; at += kProfileDescriptorLength)
+    for (size_t at = 0; at + 1 < bytes.size() && profiles.size() < kMaxProfiles;
+         at += kProfileDescriptorLength)
         profiles.push_back(static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]));
     return true;
 }

@@ -24,7 +24,8 @@ ScsiCommand Inquiry(bool evpd, uint8_t page) {
                         evpd ? uint8_t{0} : uint8_t{0xFF}, 0x00});
 }
 ScsiCommand LogSense(uint8_t page, uint8_t subpage) {
-    return MakeCommand({0x4D, 0x00, static_cast<uint8_t>(kPcCumulative | page), subpage, 0, 0, 0, kLongHigh, 0, 0});
+    return MakeCommand(
+        {0x4D, 0x00, static_cast<uint8_t>(kPcCumulative | page), subpage, 0, 0, 0, kLongHigh, 0, 0});
 }
 ScsiCommand ModeSense10(uint8_t pageControl, uint8_t page, uint8_t subpage) {
     return MakeCommand(
@@ -92,9 +93,9 @@ ScsiCommand MakeCommand(std::initializer_list<uint8_t> cdb) {
 }
 
 ScsiCommand FeatureQueryCommand(uint16_t feature) {
-    return MakeCommand({0x46, 0x02, static_cast<uint8_t>(feature >> 8), static_cast<uint8_t>(feature), 0, 0, 0,
-                        static_cast<uint8_t>(kFeatureQueryLength >> 8), static_cast<uint8_t>(kFeatureQueryLength),
-                        0x00});
+    return MakeCommand({0x46, 0x02, static_cast<uint8_t>(feature >> 8), static_cast<uint8_t>(feature), 0, 0,
+                        0, static_cast<uint8_t>(kFeatureQueryLength >> 8),
+                        static_cast<uint8_t>(kFeatureQueryLength), 0x00});
 }
 
 std::vector<ScsiCommand> FirstRoundCommands(int deviceType) {
@@ -102,14 +103,10 @@ std::vector<ScsiCommand> FirstRoundCommands(int deviceType) {
         MakeCommand({0x00, 0, 0, 0, 0, 0}),    // TEST UNIT READY
         MakeCommand({0x03, 0, 0, 0, 0xFC, 0}), // REQUEST SENSE, fixed format
         MakeCommand({0x03, 1, 0, 0, 0xFC, 0}), // descriptor format
-        Inquiry(false, 0x00),
-        Inquiry(true, 0x00),
-        LogSense(0x00, 0x00),
-        LogSense(0x00, 0xFF),
+        Inquiry(false, 0x00), Inquiry(true, 0x00), LogSense(0x00, 0x00), LogSense(0x00, 0xFF),
         ModeSense10(0x00, 0x3F, 0xFF),
         // The other page controls and forms once, over all pages.
-        ModeSense10(0x80, 0x3F, 0x00),
-        ModeSense10(0xC0, 0x3F, 0x00),
+        ModeSense10(0x80, 0x3F, 0x00), ModeSense10(0xC0, 0x3F, 0x00),
         MakeCommand({0x5A, 0x08, 0x3F, 0x00, 0, 0, 0, kLongHigh, 0, 0}), // DBD
         MakeCommand({0x5A, 0x10, 0x3F, 0x00, 0, 0, 0, kLongHigh, 0, 0}), // LLBAA
         MakeCommand({0x1A, 0x00, 0x3F, 0x00, 0xFF, 0x00}),               // MODE SENSE (6)
@@ -123,20 +120,21 @@ std::vector<ScsiCommand> FirstRoundCommands(int deviceType) {
         MakeCommand({0x5E, 0x00, 0, 0, 0, 0, 0, kLongHigh, 0, 0}),        // PERSISTENT RESERVE IN
         MakeCommand({0x5E, 0x01, 0, 0, 0, 0, 0, kLongHigh, 0, 0}),
         MakeCommand({0x5E, 0x02, 0, 0, 0, 0, 0, kLongHigh, 0, 0}),
-        MakeCommand({0x5E, 0x03, 0, 0, 0, 0, 0, kLongHigh, 0, 0}),
-        ReceiveDiagnostic(0x00),
-        MakeCommand({0x3C, 0x03, 0x00, 0, 0, 0, 0, 0, 0x04, 0}),                     // READ BUFFER descriptor
-        MakeCommand({0xA2, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0x02, 0x00, 0, 0}),         // SECURITY PROTOCOL IN
-        MakeCommand({0xAB, 0x01, 0, 0, 0, 0, 0, 0, 0x04, 0x00, 0, 0}),               // READ MEDIA SERIAL NUMBER
+        MakeCommand({0x5E, 0x03, 0, 0, 0, 0, 0, kLongHigh, 0, 0}), ReceiveDiagnostic(0x00),
+        MakeCommand({0x3C, 0x03, 0x00, 0, 0, 0, 0, 0, 0x04, 0}),             // READ BUFFER descriptor
+        MakeCommand({0xA2, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0x02, 0x00, 0, 0}), // SECURITY PROTOCOL IN
+        MakeCommand({0xAB, 0x01, 0, 0, 0, 0, 0, 0, 0x04, 0x00, 0, 0}),       // READ MEDIA SERIAL NUMBER
         MakeCommand({0x8C, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kLongHigh, 0, 0, 0}), // READ ATTRIBUTE values
         MakeCommand({0x8C, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kLongHigh, 0, 0, 0}), // supported attributes
     };
-    const auto add = [&commands](std::initializer_list<uint8_t> cdb) { commands.push_back(MakeCommand(cdb)); };
+    const auto add = [&commands](std::initializer_list<uint8_t> cdb) {
+        commands.push_back(MakeCommand(cdb));
+    };
     switch (FamilyOf(deviceType)) {
     case Block:
-        add({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0});                                // READ CAPACITY (10)
-        add({0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0});          // READ CAPACITY (16)
-        add({0x9E, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kLongHigh, 0, 0, 0});     // GET LBA STATUS
+        add({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0});                                 // READ CAPACITY (10)
+        add({0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0});         // READ CAPACITY (16)
+        add({0x9E, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kLongHigh, 0, 0, 0});    // GET LBA STATUS
         add({0x95, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kLongHigh, 0, 0x00, 0}); // REPORT ZONES
         add({0x95, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kLongHigh, 0, 0x80, 0});
         break;
@@ -153,11 +151,11 @@ std::vector<ScsiCommand> FirstRoundCommands(int deviceType) {
         add({0x44, 0x03, 0, 0, 0, 0, 0, kLongHigh, 0, 0});
         break;
     case Multimedia:
-        add({0x46, 0x00, 0, 0, 0, 0, 0, kLongHigh, 0, 0}); // GET CONFIGURATION, every feature
-        add({0x46, 0x01, 0, 0, 0, 0, 0, kLongHigh, 0, 0}); // current ones
-        commands.push_back(FeatureQueryCommand(0x0000));   // the profile list, as the hook asks
-        add({0x4A, 0x01, 0, 0, 0x7E, 0, 0, 0x01, 0x00, 0}); // GET EVENT STATUS NOTIFICATION
-        add({0x4A, 0x01, 0, 0, 0x10, 0, 0, 0x01, 0x00, 0}); // media class alone
+        add({0x46, 0x00, 0, 0, 0, 0, 0, kLongHigh, 0, 0});       // GET CONFIGURATION, every feature
+        add({0x46, 0x01, 0, 0, 0, 0, 0, kLongHigh, 0, 0});       // current ones
+        commands.push_back(FeatureQueryCommand(0x0000));         // the profile list, as the hook asks
+        add({0x4A, 0x01, 0, 0, 0x7E, 0, 0, 0x01, 0x00, 0});      // GET EVENT STATUS NOTIFICATION
+        add({0x4A, 0x01, 0, 0, 0x10, 0, 0, 0x01, 0x00, 0});      // media class alone
         add({0x43, 0x00, 0x00, 0, 0, 0, 0x00, kLongHigh, 0, 0}); // READ TOC/PMA/ATIP
         add({0x43, 0x02, 0x00, 0, 0, 0, 0x00, kLongHigh, 0, 0});
         add({0x43, 0x00, 0x01, 0, 0, 0, 0x00, kLongHigh, 0, 0});
@@ -170,15 +168,15 @@ std::vector<ScsiCommand> FirstRoundCommands(int deviceType) {
         add({0x51, 0x02, 0, 0, 0, 0, 0, 0x01, 0x00, 0});
         add({0x52, 0x01, 0, 0, 0, 0x01, 0, 0x01, 0x00, 0}); // READ TRACK INFORMATION, track 1
         add({0x52, 0x00, 0, 0, 0, 0x00, 0, 0x01, 0x00, 0}); // the track holding LBA 0
-        commands.push_back(ReadDiscStructure(0x00, 0xFF));   // READ DISC STRUCTURE lists, DVD
-        commands.push_back(ReadDiscStructure(0x01, 0xFF));   // and BD
+        commands.push_back(ReadDiscStructure(0x00, 0xFF));  // READ DISC STRUCTURE lists, DVD
+        commands.push_back(ReadDiscStructure(0x01, 0xFF));  // and BD
         commands.push_back(ReadDiscStructure(0x00, 0x00));
-        add({0x23, 0, 0, 0, 0, 0, 0, 0x00, 0xFC, 0});                     // READ FORMAT CAPACITIES
-        add({0xBD, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x00, 0, 0});                // MECHANISM STATUS
-        add({0xAC, 0x10, 0, 0, 0, 0, 0, 0, 0x00, 0x08, 0x00, 0});         // GET PERFORMANCE
-        add({0xAC, 0x00, 0, 0, 0, 0, 0, 0, 0x00, 0x08, 0x03, 0});         // write speeds
-        add({0xA4, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x08, 0x08, 0});            // REPORT KEY, RPC state
-        add({0x42, 0x02, 0x40, 0x01, 0, 0, 0x00, 0x00, 0x30, 0});         // READ SUB-CHANNEL
+        add({0x23, 0, 0, 0, 0, 0, 0, 0x00, 0xFC, 0});             // READ FORMAT CAPACITIES
+        add({0xBD, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x00, 0, 0});       // MECHANISM STATUS
+        add({0xAC, 0x10, 0, 0, 0, 0, 0, 0, 0x00, 0x08, 0x00, 0}); // GET PERFORMANCE
+        add({0xAC, 0x00, 0, 0, 0, 0, 0, 0, 0x00, 0x08, 0x03, 0}); // write speeds
+        add({0xA4, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x08, 0x08, 0});    // REPORT KEY, RPC state
+        add({0x42, 0x02, 0x40, 0x01, 0, 0, 0x00, 0x00, 0x30, 0}); // READ SUB-CHANNEL
         add({0x42, 0x00, 0x40, 0x02, 0, 0, 0x00, 0x00, 0x30, 0});
         add({0x42, 0x00, 0x40, 0x03, 0, 0, 0x01, 0x00, 0x30, 0});
         break;

@@ -12,7 +12,7 @@ namespace DeviceAccess {
 using DatabaseEngine::DeviceQueryRequest;
 
 namespace {
-constexpr size_t kFeatureHeaderLength = 8;     // data length, reserved, current profile
+constexpr size_t kFeatureHeaderLength = 8;    // data length, reserved, current profile
 constexpr size_t kDescriptorHeaderLength = 4; // feature code, version and flags, additional length
 } // namespace
 

@@ -192,7 +192,8 @@ bool IsVettedCdb(const uint8_t* cdb, size_t length, std::string& reason) {
         return false;
     }
     if (length > 16) {
-        reason = "a CDB of " + std::to_string(length) + " bytes is longer than any command of the read-only set (16 bytes)";
+        reason = "a CDB of " + std::to_string(length) +
+                 " bytes is longer than any command of the read-only set (16 bytes)";
         return false;
     }
     const VettedCommand* command = FindVettedCommand(cdb, length);

@@ -7,8 +7,8 @@
 #include "SgIo.h"
 #include "Sysfs.h"
 #include "disklens/device/SystemErrors.h"
-#include "disklens/device/VettedCommands.h"
 #include "disklens/device/SystemPlatform.h"
+#include "disklens/device/VettedCommands.h"
 
 #include <cerrno>
 #include <fcntl.h>

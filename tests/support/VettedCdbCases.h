@@ -29,10 +29,12 @@ inline std::vector<uint8_t> CdbOf(const DeviceAccess::VettedCommand& command, bo
             break;
         const uint32_t value = maximum ? field.m_nMaximum : field.m_nMinimum;
         if (field.m_nLength == 1) {
-            cdb[field.m_nByte] |= static_cast<uint8_t>((value << std::countr_zero(field.m_nMask)) & field.m_nMask);
+            cdb[field.m_nByte] |=
+                static_cast<uint8_t>((value << std::countr_zero(field.m_nMask)) & field.m_nMask);
         } else {
             for (int i = 0; i < field.m_nLength; ++i)
-                cdb[field.m_nByte + field.m_nLength - 1 - i] = static_cast<uint8_t>(i < 4 ? value >> (8 * i) : 0);
+                cdb[field.m_nByte + field.m_nLength - 1 - i] =
+                    static_cast<uint8_t>(i < 4 ? value >> (8 * i) : 0);
         }
     }
     return cdb;

@@ -42,7 +42,7 @@ struct VettedCommand {
     uint8_t m_nCdbLength;
     uint8_t m_nDataIn; // ScsiIoctlDataIn or ScsiIoctlDataUnspecified; never data-out
     VettedFamily m_nFamily;
-    uint16_t m_nFixedLength; // data-in bytes of a command without an allocation length field
+    uint16_t m_nFixedLength;                // data-in bytes of a command without an allocation length field
     VettedField m_aFields[MaxVettedFields]; // unused entries have no name
 };
 
