@@ -90,7 +90,7 @@ def main():
     failures = vmchecks.check_all(out, args.host_cli, work)
     report = vmchecks.Report()
     fixtures = Path(args.fixtures) if args.fixtures else work / "fixtures"
-    written = vmcaptures.collect(out, fixtures, moddir.name, report)
+    written = vmcaptures.collect(out, fixtures, moddir.name, report, args.host_cli)
     print(f"vm: {len(written)} whole-set captures written to {fixtures}")
     failures += report.failures
     for line in failures:

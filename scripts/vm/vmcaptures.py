@@ -15,6 +15,8 @@ import vmmachine
 
 # A unit's capture must hold at least this many answered commands to count as the whole set.
 MIN_RESPONSES = 20
+# Bytes kept of an answer that left the whole buffer unwritten.
+UNWRITTEN_KEPT = 64
 
 
 def _qemu_version():
@@ -58,6 +60,41 @@ def _source(unit, scene, kernel, qemu):
     return source
 
 
+def _trim(response, device, host_cli):
+    """What of one recorded answer the fixture keeps: no data for a failed command (some hosts
+    report the whole buffer as transferred with CHECK CONDITION, and decoders drop the data of a
+    failed command anyway), and no zero padding past the length the engine decodes (QEMU fills
+    the whole allocation length)."""
+    response = dict(response)
+    if response.get("status") != 0 or response.get("systemError"):
+        response["data"] = ""
+        response["transferred"] = 0
+        return response
+    data = bytes.fromhex(response.get("data", "").replace(" ", ""))
+    if len(data) > UNWRITTEN_KEPT and data == bytes([0xCC]) * len(data):
+        # GOOD status, yet not one byte of the buffer's CCh fill overwritten (libata answers
+        # some commands so): a little of it shows that as well as all of it.
+        response["data"] = " ".join(["CC"] * UNWRITTEN_KEPT)
+        response["transferred"] = UNWRITTEN_KEPT
+        return response
+    used = len(data.rstrip(b"\0"))
+    if used == len(data) or not host_cli:
+        return response
+    run = subprocess.run([host_cli, "decode", "--cdb", response["cdb"], "--data", data.hex(),
+                          "--type", str(device.get("deviceType", 0)), "--vendor", device.get("vendor", ""),
+                          "--product", device.get("product", ""), "--json"],
+                         capture_output=True, text=True, timeout=30)
+    try:
+        decoded = json.loads(run.stdout)["dataLength"]
+    except (ValueError, KeyError, TypeError):
+        return response
+    keep = max(used, min(int(decoded), len(data)))
+    if keep < len(data):
+        response["data"] = " ".join(f"{b:02X}" for b in data[:keep])
+        response["transferred"] = keep
+    return response
+
+
 def _dump(replay):
     """The replay with one response per line: small diffs when a capture is taken again."""
     head = {k: v for k, v in replay.items() if k != "devices"}
@@ -73,7 +110,7 @@ def _dump(replay):
     return "\n".join(lines) + "\n"
 
 
-def collect(out, dest, kernel, report):
+def collect(out, dest, kernel, report, host_cli=None):
     """Checks every expected capture and writes the fixtures to dest; returns their names."""
     folder = Path(out) / "captures"
     dest = Path(dest)
@@ -105,6 +142,7 @@ def collect(out, dest, kernel, report):
         answered = [r for r in devices[0].get("responses", []) if r.get("status") == 0 and not r.get("systemError")]
         report.expect(len(answered) >= MIN_RESPONSES, where,
                       f"only {len(answered)} commands answered with GOOD status")
+        devices[0]["responses"] = [_trim(r, devices[0], host_cli) for r in devices[0].get("responses", [])]
         fixture = {"format": replay.get("format"), "version": replay.get("version"),
                    "source": _source(unit, scene, kernel, qemu), "devices": devices}
         (dest / f"{unit.fixture}.json").write_text(_dump(fixture))
