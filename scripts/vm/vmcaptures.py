@@ -60,11 +60,38 @@ def _source(unit, scene, kernel, qemu):
     return source
 
 
+def _announced(cdb_hex, data):
+    """The length an SPC answer gives itself (INQUIRY, MODE SENSE, LOG SENSE); bytes past it
+    are padding, not answer. Unbounded for other commands."""
+    op = int(cdb_hex[:2], 16)
+    def big(at, count):
+        return int.from_bytes(data[at:at + count], "big") if len(data) >= at + count else None
+    length = None
+    if op == 0x12:
+        evpd = int(cdb_hex[3:5], 16) & 1
+        length = (4 + big(2, 2)) if evpd and big(2, 2) is not None else (5 + data[4] if len(data) > 4 else None)
+    elif op == 0x5A and big(0, 2) is not None:
+        length = 2 + big(0, 2)
+    elif op == 0x1A and data:
+        length = 1 + data[0]
+    elif op == 0x4D and big(2, 2) is not None:
+        length = 4 + big(2, 2)
+    else:
+        # (offset, width, bytes before the counted ones) of the length field of other lists.
+        rule = {0x46: (0, 4, 4), 0x43: (0, 2, 2), 0x51: (0, 2, 2), 0x52: (0, 2, 2), 0xAD: (0, 2, 2),
+                0x4A: (0, 2, 4), 0x44: (0, 2, 2), 0x1C: (2, 2, 4), 0xA0: (0, 4, 8), 0x8C: (0, 4, 4),
+                0xB8: (5, 3, 8), 0xBD: (6, 2, 8)}.get(op)
+        if rule and big(rule[0], rule[1]) is not None:
+            length = rule[2] + big(rule[0], rule[1])
+    return length if length is not None else len(data)
+
+
 def _trim(response, device, host_cli):
     """What of one recorded answer the fixture keeps: no data for a failed command (some hosts
     report the whole buffer as transferred with CHECK CONDITION, and decoders drop the data of a
-    failed command anyway), and no zero padding past the length the engine decodes (QEMU fills
-    the whole allocation length)."""
+    failed command anyway), and no fill past both the length the answer gives itself and the
+    length the engine decodes (QEMU pads to the allocation length with zeros; libata leaves the
+    buffer's CCh fill and reports it transferred)."""
     response = dict(response)
     if response.get("status") != 0 or response.get("systemError"):
         response["data"] = ""
@@ -77,10 +104,12 @@ def _trim(response, device, host_cli):
         response["data"] = " ".join(["CC"] * UNWRITTEN_KEPT)
         response["transferred"] = UNWRITTEN_KEPT
         return response
-    used = len(data.rstrip(b"\0"))
+    # The fill after the answer: QEMU's zeros, or the CCh the buffer held where a host reports
+    # bytes it never wrote as transferred (libata does).
+    used = len(data.rstrip(data[-1:])) if data[-1:] in (b"\0", b"\xcc") else len(data)
     if used == len(data) or not host_cli:
         return response
-    run = subprocess.run([host_cli, "decode", "--cdb", response["cdb"], "--data", data.hex(),
+    run = subprocess.run([host_cli, "decode", "--cdb", response["cdb"], "--data", response["data"],
                           "--type", str(device.get("deviceType", 0)), "--vendor", device.get("vendor", ""),
                           "--product", device.get("product", ""), "--json"],
                          capture_output=True, text=True, timeout=30)
@@ -88,7 +117,7 @@ def _trim(response, device, host_cli):
         decoded = json.loads(run.stdout)["dataLength"]
     except (ValueError, KeyError, TypeError):
         return response
-    keep = max(used, min(int(decoded), len(data)))
+    keep = max(used, min(int(decoded), _announced(response["cdb"], data), len(data)))
     if keep < len(data):
         response["data"] = " ".join(f"{b:02X}" for b in data[:keep])
         response["transferred"] = keep
