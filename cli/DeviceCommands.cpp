@@ -237,7 +237,7 @@ int RunSendCdb(const GlobalOptions& global, const std::string& which, const std:
         err << "disklens-cli: " << error << '\n';
         return ExitUsage;
     }
-    if (!IsVettedCdb(cdb.data(), cdb.size(), error)) {
+    if (!IsVettedCdb(cdb.data(), cdb.size(), AnyDeviceType, error)) {
         err << "disklens-cli: send: refused: " << error << '\n';
         return ExitUsage;
     }
@@ -251,7 +251,12 @@ int RunSendCdb(const GlobalOptions& global, const std::string& which, const std:
         err << "disklens-cli: send: no device \"" << which << "\" (see disklens-cli list)\n";
         return ExitUsage;
     }
-    return SendAndPrint(*devices->GetAt(index), MakeCommand(cdb), Engine::Full, form, out, color);
+    CSCSIDevice& device = *devices->GetAt(index);
+    if (!IsVettedCdb(cdb.data(), cdb.size(), device.m_nDeviceType, error)) {
+        err << "disklens-cli: send: refused: " << error << '\n';
+        return ExitUsage;
+    }
+    return SendAndPrint(device, MakeCommand(cdb), Engine::Full, form, out, color);
 }
 
 namespace {
@@ -335,7 +340,12 @@ int RunCapture(const GlobalOptions& global, const std::vector<std::string>& whic
             for (const ScsiCommand& command : FirstRoundCommands(device.m_nDeviceType))
                 queue.push_back(command);
         } else if (!commands.empty()) {
-            queue.assign(listed.begin(), listed.end());
+            for (const ScsiCommand& command : listed) {
+                if (IsVettedCdb(command.m_abCdb, command.m_nCdbLength, device.m_nDeviceType, error))
+                    queue.push_back(command);
+                else
+                    err << "disklens-cli: capture: [" << index << "] skipped: " << error << '\n';
+            }
         } else {
             for (int i = 0; kCommandTable[i].name != nullptr; ++i) {
                 if (DiskLensApp::IsOfferedFor(kCommandTable[i], device.m_nDeviceType))

@@ -58,26 +58,6 @@ uint32_t BigEndian(const std::vector<uint8_t>& data, size_t at, int count) {
     return value;
 }
 
-enum Family { Other, Block, Stream, Multimedia, Changer };
-Family FamilyOf(int deviceType) {
-    switch (deviceType) {
-    case 0x00:
-    case 0x04:
-    case 0x07:
-    case 0x0E:
-    case 0x14:
-        return Block;
-    case 0x01:
-        return Stream;
-    case 0x05:
-        return Multimedia;
-    case 0x08:
-        return Changer;
-    default:
-        return Other;
-    }
-}
-
 } // namespace
 
 ScsiCommand MakeCommand(const std::vector<uint8_t>& cdb) {
@@ -130,15 +110,15 @@ std::vector<ScsiCommand> FirstRoundCommands(int deviceType) {
     const auto add = [&commands](std::initializer_list<uint8_t> cdb) {
         commands.push_back(MakeCommand(cdb));
     };
-    switch (FamilyOf(deviceType)) {
-    case Block:
+    switch (VettedFamilyOf(deviceType)) {
+    case FamilyBlock:
         add({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0});                                 // READ CAPACITY (10)
         add({0x9E, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0});         // READ CAPACITY (16)
         add({0x9E, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kLongHigh, 0, 0, 0});    // GET LBA STATUS
         add({0x95, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kLongHigh, 0, 0x00, 0}); // REPORT ZONES
         add({0x95, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kLongHigh, 0, 0x80, 0});
         break;
-    case Stream:
+    case FamilyStream:
         add({0x05, 0, 0, 0, 0, 0}); // READ BLOCK LIMITS
         add({0x05, 1, 0, 0, 0, 0});
         add({0x34, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}); // READ POSITION
@@ -150,7 +130,7 @@ std::vector<ScsiCommand> FirstRoundCommands(int deviceType) {
         add({0x44, 0x02, 0, 0, 0, 0, 0, kLongHigh, 0, 0});
         add({0x44, 0x03, 0, 0, 0, 0, 0, kLongHigh, 0, 0});
         break;
-    case Multimedia:
+    case FamilyMultimedia:
         add({0x46, 0x00, 0, 0, 0, 0, 0, kLongHigh, 0, 0});       // GET CONFIGURATION, every feature
         add({0x46, 0x01, 0, 0, 0, 0, 0, kLongHigh, 0, 0});       // current ones
         commands.push_back(FeatureQueryCommand(0x0000));         // the profile list, as the hook asks
@@ -180,13 +160,13 @@ std::vector<ScsiCommand> FirstRoundCommands(int deviceType) {
         add({0x42, 0x00, 0x40, 0x02, 0, 0, 0x00, 0x00, 0x30, 0});
         add({0x42, 0x00, 0x40, 0x03, 0, 0, 0x01, 0x00, 0x30, 0});
         break;
-    case Changer:
+    case FamilyChanger:
         add({0xB8, 0x10, 0, 0, 0xFF, 0xFF, 0x02, 0x00, kLongHigh, 0x00, 0, 0}); // READ ELEMENT STATUS
         add({0xB8, 0x00, 0, 0, 0xFF, 0xFF, 0x03, 0x00, kLongHigh, 0x00, 0, 0});
         for (uint8_t type = 1; type <= 4; ++type)
             add({0xB8, type, 0, 0, 0xFF, 0xFF, 0x02, 0x00, kLongHigh, 0x00, 0, 0});
         break;
-    case Other:
+    case FamilyAll:
         break;
     }
     return commands;
@@ -258,7 +238,7 @@ bool ParseCommandList(const std::string& text, std::vector<ScsiCommand>& command
         }
         if (cdb.empty())
             continue;
-        if (!IsVettedCdb(cdb.data(), cdb.size(), reason)) {
+        if (!IsVettedCdb(cdb.data(), cdb.size(), AnyDeviceType, reason)) {
             error = "line " + std::to_string(number) + ": refused: " + reason;
             return false;
         }

@@ -301,7 +301,7 @@ public:
             return 0;
         }
         // A replay answers only what a device would have been sent.
-        if (const uint32_t refusal = RefusalOf(request); refusal != ErrorSuccess) {
+        if (const uint32_t refusal = RefusalOf(request, device->m_nDeviceType); refusal != ErrorSuccess) {
             systemError = refusal;
             return 0;
         }

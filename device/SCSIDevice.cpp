@@ -166,7 +166,7 @@ int CSCSIDevice::Issue(PassThroughRequest& request, uint32_t& systemError) {
     }
     int result = 0;
     // Nothing here writes data to a device or sends a command outside the read-only set.
-    if (const uint32_t refusal = RefusalOf(request); refusal != ErrorSuccess) {
+    if (const uint32_t refusal = RefusalOf(request, m_nDeviceType); refusal != ErrorSuccess) {
         systemError = refusal;
     } else if (GetHandle() == InvalidHandle) {
         systemError = ErrorInvalidHandle;

@@ -185,7 +185,26 @@ const VettedCommand* FindVettedCommand(const uint8_t* cdb, size_t length) {
     return nullptr;
 }
 
-bool IsVettedCdb(const uint8_t* cdb, size_t length, std::string& reason) {
+VettedFamily VettedFamilyOf(int deviceType) {
+    switch (deviceType) {
+    case 0x00: // direct access
+    case 0x04: // write once
+    case 0x07: // optical memory
+    case 0x0E: // simplified direct access
+    case 0x14: // host-managed zoned
+        return FamilyBlock;
+    case 0x01:
+        return FamilyStream;
+    case 0x05:
+        return FamilyMultimedia;
+    case 0x08:
+        return FamilyChanger;
+    default:
+        return FamilyAll;
+    }
+}
+
+bool IsVettedCdb(const uint8_t* cdb, size_t length, int deviceType, std::string& reason) {
     reason.clear();
     if (cdb == nullptr || length == 0) {
         reason = "an empty CDB is not a command";
@@ -205,6 +224,13 @@ bool IsVettedCdb(const uint8_t* cdb, size_t length, std::string& reason) {
         return false;
     }
     const std::string name = command->m_pszName;
+    if (deviceType != AnyDeviceType && command->m_nFamily != FamilyAll &&
+        command->m_nFamily != VettedFamilyOf(deviceType)) {
+        reason = name + " is in the read-only command set only for its own device types, not for " +
+                 (deviceType < 0 ? std::string("a unit of unknown type")
+                                 : "peripheral device type " + HexText(static_cast<uint32_t>(deviceType), 2));
+        return false;
+    }
     if (length != command->m_nCdbLength) {
         reason = name + " is " + std::to_string(command->m_nCdbLength) + " bytes long, not " +
                  std::to_string(length);
@@ -246,7 +272,7 @@ bool IsVettedCdb(const uint8_t* cdb, size_t length, std::string& reason) {
 }
 
 uint32_t VettedAllocationLength(const uint8_t* cdb, size_t length) {
-    if (!IsVettedCdb(cdb, length))
+    if (!IsVettedCdb(cdb, length, AnyDeviceType))
         return 0;
     const VettedCommand* command = FindVettedCommand(cdb, length);
     if (command->m_nDataIn != ScsiIoctlDataIn)
@@ -258,12 +284,12 @@ uint32_t VettedAllocationLength(const uint8_t* cdb, size_t length) {
     return command->m_nFixedLength;
 }
 
-uint32_t RefusalOf(const PassThroughRequest& request) {
+uint32_t RefusalOf(const PassThroughRequest& request, int deviceType) {
     if (request.DataIn != ScsiIoctlDataIn && request.DataIn != ScsiIoctlDataUnspecified)
         return ErrorWriteProtect;
     if (request.CdbLength == 0 || request.CdbLength > sizeof request.Cdb)
         return ErrorInvalidParameter;
-    return IsVettedCdb(request.Cdb, request.CdbLength) ? ErrorSuccess : ErrorRefusedByPolicy;
+    return IsVettedCdb(request.Cdb, request.CdbLength, deviceType) ? ErrorSuccess : ErrorRefusedByPolicy;
 }
 
 } // namespace DeviceAccess

@@ -180,20 +180,25 @@ public:
         m_mapNodes.erase(found);
     }
 
+    // The peripheral device type sysfs gives a unit; -1 when it gives none.
+    static int UnitType(const std::string& unitDir) {
+        if (unitDir.empty())
+            return -1;
+        const auto type = CSysfs::ReadAttribute(unitDir, "type");
+        try {
+            const int deviceType = type ? std::stoi(*type) : -1;
+            return deviceType >= 0 && deviceType <= 31 ? deviceType : -1;
+        } catch (const std::exception&) {
+            return -1;
+        }
+    }
+
     bool QueryDeviceDescriptor(DeviceHandle handle, StorageDeviceDescriptor& descriptor) override {
         const Node* node = Find(handle);
         if (node == nullptr || node->m_strUnitDir.empty())
             return false;
-        const auto type = CSysfs::ReadAttribute(node->m_strUnitDir, "type");
-        int deviceType = -1;
-        try {
-            if (!type)
-                return false;
-            deviceType = std::stoi(*type);
-        } catch (const std::exception&) {
-            return false;
-        }
-        if (deviceType < 0 || deviceType > 31)
+        const int deviceType = UnitType(node->m_strUnitDir);
+        if (deviceType < 0)
             return false;
         const auto text = [&](const char* name) {
             const std::string raw = CSysfs::ReadAttribute(node->m_strUnitDir, name).value_or("");
@@ -223,7 +228,7 @@ public:
     int PassThrough(DeviceHandle handle, PassThroughRequest& request, uint32_t& systemError) override {
         // Nothing that would carry data to the unit, and nothing outside the read-only command
         // set, goes further, whatever the node.
-        if (const uint32_t refusal = RefusalOf(request); refusal != ErrorSuccess) {
+        if (const uint32_t refusal = RefusalOf(request, AnyDeviceType); refusal != ErrorSuccess) {
             systemError = refusal;
             return 0;
         }
@@ -245,7 +250,8 @@ public:
             systemError = ErrorDeviceNotConnected;
             return 0;
         }
-        return Linux::RunSgIo(fd, request, systemError);
+        // The same operation code is another command to another type of unit.
+        return Linux::RunSgIo(fd, request, systemError, UnitType(unitDir));
     }
 
 private:

@@ -85,8 +85,8 @@ uint32_t SystemErrorFromSgStatus(unsigned hostStatus, unsigned driverStatus) {
 
 namespace Linux {
 
-int RunSgIo(int fd, PassThroughRequest& request, uint32_t& systemError) {
-    if (const uint32_t refusal = RefusalOf(request); refusal != ErrorSuccess) {
+int RunSgIo(int fd, PassThroughRequest& request, uint32_t& systemError, int deviceType) {
+    if (const uint32_t refusal = RefusalOf(request, deviceType); refusal != ErrorSuccess) {
         systemError = refusal;
         return 0;
     }

@@ -38,14 +38,15 @@ TEST(LinuxRefusal, SgIoAndThePlatformRefuseBeforeTheNode) {
         // A closed descriptor: an allowed CDB gets as far as the ioctl, which fails with EBADF.
         PassThroughRequest request = RequestFor(c.m_abCdb, buffer, sizeof buffer);
         uint32_t error = 0;
-        EXPECT_EQ(Linux::RunSgIo(-1, request, error), 0);
+        EXPECT_EQ(Linux::RunSgIo(-1, request, error, c.m_nDeviceType), 0);
         if (c.m_bAllowed)
             EXPECT_NE(error, ErrorRefusedByPolicy);
         else
             EXPECT_EQ(error, refusal);
-        // No open handle: an allowed CDB is turned away for the handle, a refused one for itself.
+        // No open handle: a CDB outside the whole table is refused for itself; one the table
+        // holds is turned away for the handle, before its unit's type could be known.
         request = RequestFor(c.m_abCdb, buffer, sizeof buffer);
         EXPECT_EQ(platform->PassThrough(12345, request, error), 0);
-        EXPECT_EQ(error, c.m_bAllowed ? ErrorInvalidHandle : refusal);
+        EXPECT_EQ(error, c.m_bAllowed || c.m_bForTypeOnly ? ErrorInvalidHandle : refusal);
     }
 }

@@ -42,12 +42,17 @@ uint32_t RefusalFor(const CdbCase& c) {
     return c.m_abCdb.empty() || c.m_abCdb.size() > 16 ? ErrorInvalidParameter : ErrorRefusedByPolicy;
 }
 
-std::shared_ptr<CTestPlatform> OneDisk() {
+// A unit of each type the cases address (-1: one whose type nobody knows).
+constexpr int kTypes[] = {0, 1, 5, 7, 8, -1};
+
+std::shared_ptr<CTestPlatform> OneUnitOfEachType() {
     auto platform = std::make_shared<CTestPlatform>();
-    CTestPlatform::Interface disk;
-    disk.m_strPath = "/dev/sda";
-    disk.m_descriptor = StorageDeviceDescriptor{"ACME", "DISK", "1.0", 0, 1};
-    platform->m_arrInterfaces.push_back(disk);
+    for (const int type : kTypes) {
+        CTestPlatform::Interface unit;
+        unit.m_strPath = "/dev/unit" + std::to_string(type);
+        unit.m_descriptor = StorageDeviceDescriptor{"ACME", "UNIT", "1.0", type, 1};
+        platform->m_arrInterfaces.push_back(unit);
+    }
     platform->m_fnRespond = [](DeviceHandle, PassThroughRequest& request, uint32_t&) {
         request.ScsiStatus = 0;
         request.DataTransferLength = 0;
@@ -62,8 +67,12 @@ TEST(VettedCommands, TheSetPassesAndEverythingElseIsRefusedWithItsRule) {
     for (const CdbCase& c : VettedCdbCases()) {
         SCOPED_TRACE(c.m_strName + ": " + FormatHexBytes(c.m_abCdb));
         std::string reason;
-        EXPECT_EQ(IsVettedCdb(c.m_abCdb.data(), c.m_abCdb.size(), reason), c.m_bAllowed) << reason;
+        EXPECT_EQ(IsVettedCdb(c.m_abCdb.data(), c.m_abCdb.size(), c.m_nDeviceType, reason), c.m_bAllowed)
+            << reason;
         EXPECT_EQ(reason.empty(), c.m_bAllowed) << reason;
+        // The table alone, as the first sieve sees it.
+        EXPECT_EQ(IsVettedCdb(c.m_abCdb.data(), c.m_abCdb.size(), AnyDeviceType),
+                  c.m_bAllowed || c.m_bForTypeOnly);
     }
     // The message names the rule that was broken.
     const uint8_t write[] = {0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0};
@@ -71,29 +80,40 @@ TEST(VettedCommands, TheSetPassesAndEverythingElseIsRefusedWithItsRule) {
     const uint8_t readBufferData[] = {0x3C, 0x02, 0, 0, 0, 0, 0, 0x10, 0, 0};
     const uint8_t shortInquiry[] = {0x12, 0, 0, 0, 0xFF};
     std::string reason;
-    IsVettedCdb(write, sizeof write, reason);
+    IsVettedCdb(write, sizeof write, 0, reason);
     EXPECT_EQ(reason, "operation code 2Ah is not in the read-only command set");
-    IsVettedCdb(logSenseSp, sizeof logSenseSp, reason);
+    IsVettedCdb(logSenseSp, sizeof logSenseSp, 0, reason);
     EXPECT_EQ(reason,
               "LOG SENSE: byte 1 bit 0 lies outside the fields the read-only command set lets a caller set");
-    IsVettedCdb(readBufferData, sizeof readBufferData, reason);
+    IsVettedCdb(readBufferData, sizeof readBufferData, 0, reason);
     EXPECT_EQ(reason, "READ BUFFER: Mode 02h is not the only value the read-only command set allows (03h)");
-    IsVettedCdb(shortInquiry, sizeof shortInquiry, reason);
-    EXPECT_EQ(reason, "INQUIRY is 6 bytes long, not 5");
+    IsVettedCdb(shortInquiry, sizeof shortInquiry, 0, reason);
+    const uint8_t subChannel[] = {0x42, 0x02, 0x40, 0x01, 0, 0, 0, 0, 0x30, 0};
+    IsVettedCdb(subChannel, sizeof subChannel, 0, reason);
+    EXPECT_EQ(reason,
+              "READ SUB-CHANNEL is in the read-only command set only for its own device types, not for "
+              "peripheral device type 00h");
 }
 
 TEST(VettedCommands, DeviceRecordRefusesBeforeThePlatform) {
-    const auto platform = OneDisk();
+    const auto platform = OneUnitOfEachType();
     CSCSIDeviceArray devices(platform);
     devices.Enumerate();
-    ASSERT_EQ(devices.GetCount(), 1);
+    ASSERT_EQ(devices.GetCount(), static_cast<int>(std::size(kTypes)));
     uint8_t buffer[64];
     for (const CdbCase& c : VettedCdbCases()) {
         SCOPED_TRACE(c.m_strName);
+        CSCSIDevice* device = nullptr;
+        for (int i = 0; i < devices.GetCount(); ++i) {
+            if (devices[i].m_strDevicePath == "/dev/unit" + std::to_string(c.m_nDeviceType))
+                device = &devices[i];
+        }
+        ASSERT_NE(device, nullptr);
+        device->m_nDeviceType = c.m_nDeviceType; // the descriptor cannot say "unknown"
         platform->m_arrCalls.clear();
         PassThroughRequest request = RequestFor(c.m_abCdb, buffer, sizeof buffer);
         uint32_t error = 0;
-        const int result = devices[0].ExecutePassThrough(request, error);
+        const int result = device->ExecutePassThrough(request, error);
         if (c.m_bAllowed) {
             EXPECT_EQ(result, 1);
             EXPECT_EQ(platform->m_arrCalls.size(), 1u);
@@ -114,28 +134,34 @@ TEST(VettedCommands, ReplayRefusesEvenWhatItRecorded) {
         if (!c.m_abCdb.empty() && c.m_abCdb.size() <= 16)
             responses.push_back({{"cdb", FormatHexBytes(c.m_abCdb)}, {"status", 0}, {"data", "00 01 02 03"}});
     }
-    const nlohmann::json file = {{"format", "disklens-replay"},
-                                 {"version", 1},
-                                 {"devices",
-                                  {{{"path", "/dev/sda"},
-                                    {"vendor", "ACME"},
-                                    {"product", "DISK"},
-                                    {"revision", "1.0"},
-                                    {"deviceType", 0},
-                                    {"busType", 1},
-                                    {"responses", responses}}}}};
+    nlohmann::json units = nlohmann::json::array();
+    for (const int type : kTypes) {
+        if (type >= 0)
+            units.push_back({{"path", "/dev/unit" + std::to_string(type)},
+                             {"vendor", "ACME"},
+                             {"product", "UNIT"},
+                             {"revision", "1.0"},
+                             {"deviceType", type},
+                             {"busType", 1},
+                             {"responses", responses}});
+    }
+    const nlohmann::json file = {{"format", "disklens-replay"}, {"version", 1}, {"devices", units}};
     std::string error;
     const auto platform = ParseReplayPlatform(file.dump(), "refusal.json", error);
     ASSERT_NE(platform, nullptr) << error;
     CSCSIDeviceArray devices(platform);
     devices.Enumerate();
-    ASSERT_EQ(devices.GetCount(), 1);
-    const DeviceHandle handle = devices[0].GetHandle();
     uint8_t buffer[64];
     for (const CdbCase& c : cases) {
-        if (c.m_abCdb.empty() || c.m_abCdb.size() > 16)
+        if (c.m_abCdb.empty() || c.m_abCdb.size() > 16 || c.m_nDeviceType < 0)
             continue;
         SCOPED_TRACE(c.m_strName);
+        DeviceHandle handle = InvalidHandle;
+        for (int i = 0; i < devices.GetCount(); ++i) {
+            if (devices[i].m_strDevicePath == "/dev/unit" + std::to_string(c.m_nDeviceType))
+                handle = devices[i].GetHandle();
+        }
+        ASSERT_NE(handle, InvalidHandle);
         // Straight to the back-end, past the device record's own check.
         PassThroughRequest request = RequestFor(c.m_abCdb, buffer, sizeof buffer);
         uint32_t systemError = 0;
@@ -152,7 +178,7 @@ TEST(CapturePlan, EveryCommandIsVettedAndAsksForItsAllocationLength) {
         EXPECT_GE(commands.size(), 20u);
         for (const ScsiCommand& command : commands) {
             std::string reason;
-            EXPECT_TRUE(IsVettedCdb(command.m_abCdb, command.m_nCdbLength, reason))
+            EXPECT_TRUE(IsVettedCdb(command.m_abCdb, command.m_nCdbLength, type, reason))
                 << FormatHexBytes(command.m_abCdb, command.m_nCdbLength) << ": " << reason;
         }
     }

@@ -16,7 +16,23 @@ struct CdbCase {
     std::string m_strName;
     std::vector<uint8_t> m_abCdb;
     bool m_bAllowed;
+    int m_nDeviceType = 0;       // the type of the unit it goes to
+    bool m_bForTypeOnly = false; // in the set, refused only for this type of unit
 };
+
+// A device type of each family, for the cases of that family's commands.
+inline int TypeOfFamily(DeviceAccess::VettedFamily family) {
+    switch (family) {
+    case DeviceAccess::FamilyStream:
+        return 1;
+    case DeviceAccess::FamilyMultimedia:
+        return 5;
+    case DeviceAccess::FamilyChanger:
+        return 8;
+    default:
+        return 0;
+    }
+}
 
 // A CDB of `command` with every field at its minimum (or maximum).
 inline std::vector<uint8_t> CdbOf(const DeviceAccess::VettedCommand& command, bool maximum) {
@@ -43,8 +59,11 @@ inline std::vector<uint8_t> CdbOf(const DeviceAccess::VettedCommand& command, bo
 inline std::vector<CdbCase> VettedCdbCases() {
     std::vector<CdbCase> cases;
     for (const DeviceAccess::VettedCommand& command : DeviceAccess::VettedCommandSet()) {
-        cases.push_back({std::string(command.m_pszName) + " (lowest fields)", CdbOf(command, false), true});
-        cases.push_back({std::string(command.m_pszName) + " (highest fields)", CdbOf(command, true), true});
+        const int type = TypeOfFamily(command.m_nFamily);
+        cases.push_back(
+            {std::string(command.m_pszName) + " (lowest fields)", CdbOf(command, false), true, type});
+        cases.push_back(
+            {std::string(command.m_pszName) + " (highest fields)", CdbOf(command, true), true, type});
     }
     const std::vector<CdbCase> refused = {
         {"WRITE (6)", {0x0A, 0, 0, 0, 1, 0}, false},
@@ -87,6 +106,25 @@ inline std::vector<CdbCase> VettedCdbCases() {
         {"ERASE (6)", {0x19, 0, 0, 0, 0, 0}, false},
         {"SYNCHRONIZE CACHE (10)", {0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
         {"ATA PASS-THROUGH (16)", {0x85, 0x08, 0x0E, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xEC, 0}, false},
+        // Commands of one family are other commands to other types.
+        {"READ SUB-CHANNEL to a disk (UNMAP)", {0x42, 0x02, 0x40, 0x01, 0, 0, 0, 0, 0x30, 0}, false, 0, true},
+        {"REPORT KEY to a disk (MAINTENANCE OUT)", {0xA4, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 0}, false, 0, true},
+        {"READ POSITION to a disk (PRE-FETCH (10))", {0x34, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, 0, true},
+        {"READ DISC INFORMATION to a disk (XPWRITE (10))",
+         {0x51, 0, 0, 0, 0, 0, 0, 0x01, 0, 0},
+         false,
+         0,
+         true},
+        {"GET PERFORMANCE to optical memory (ERASE (12))",
+         {0xAC, 0x10, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0},
+         false,
+         7,
+         true},
+        {"READ ELEMENT STATUS to a unit of unknown type",
+         {0xB8, 0x10, 0, 0, 0xFF, 0xFF, 0x02, 0, 0x10, 0, 0, 0},
+         false,
+         -1,
+         true},
         {"0-byte CDB", {}, false},
         {"17-byte CDB", std::vector<uint8_t>(17, 0), false},
     };

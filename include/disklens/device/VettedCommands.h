@@ -53,22 +53,32 @@ std::span<const VettedCommand> VettedCommandSet();
 // Says nothing about the rest of the CDB.
 const VettedCommand* FindVettedCommand(const uint8_t* cdb, size_t length);
 
-// Whether `cdb` may be sent: its command is in the set, its length is the command's, every bit
-// outside the command's fields is zero and every field is within range. When it may not,
+// A device type for which the type-specific check is left out: the CDB is checked against the
+// table alone. Only a first sieve may use it; what goes to a unit is checked with its type.
+inline constexpr int AnyDeviceType = 0x100;
+
+// The family whose commands a unit of `deviceType` takes; FamilyAll for types without one (and
+// for an unknown type, -1).
+VettedFamily VettedFamilyOf(int deviceType);
+
+// Whether `cdb` may be sent to a unit of `deviceType`: its command is in the set and belongs to
+// every type or to the type's family (an operation code means another command to another type:
+// 42h is READ SUB-CHANNEL to a CD drive and UNMAP to a disk), its length is the command's, every
+// bit outside the command's fields is zero and every field is within range. When it may not,
 // `reason` says which rule it breaks.
-bool IsVettedCdb(const uint8_t* cdb, size_t length, std::string& reason);
-inline bool IsVettedCdb(const uint8_t* cdb, size_t length) {
+bool IsVettedCdb(const uint8_t* cdb, size_t length, int deviceType, std::string& reason);
+inline bool IsVettedCdb(const uint8_t* cdb, size_t length, int deviceType) {
     std::string reason;
-    return IsVettedCdb(cdb, length, reason);
+    return IsVettedCdb(cdb, length, deviceType, reason);
 }
 
 // The data-in length a vetted CDB asks for: its allocation length field, the fixed length of a
 // command that has none, 0 for a command without data or a CDB that is not vetted.
 uint32_t VettedAllocationLength(const uint8_t* cdb, size_t length);
 
-// The check every layer makes before a request goes further: ErrorWriteProtect for a data-out
-// request, ErrorInvalidParameter for a CDB length of 0 or above 16, ErrorRefusedByPolicy for a
-// CDB outside the set; ErrorSuccess (0) when the request may go.
-uint32_t RefusalOf(const PassThroughRequest& request);
+// The check every layer makes, with the type of the unit addressed, before a request goes further:
+// ErrorWriteProtect for a data-out request, ErrorInvalidParameter for a CDB length of 0 or above 16,
+// ErrorRefusedByPolicy for a CDB outside the set; ErrorSuccess (0) when the request may go.
+uint32_t RefusalOf(const PassThroughRequest& request, int deviceType);
 
 } // namespace DeviceAccess
