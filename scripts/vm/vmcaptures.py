@@ -106,7 +106,7 @@ def _trim(response, device, host_cli):
         return response
     # The fill after the answer: QEMU's zeros, or the CCh the buffer held where a host reports
     # bytes it never wrote as transferred (libata does).
-    used = len(data.rstrip(data[-1:])) if data[-1:] in (b"\0", b"\xcc") else len(data)
+    used = len(data.rstrip(b"\xcc").rstrip(b"\0"))
     if used == len(data) or not host_cli:
         return response
     run = subprocess.run([host_cli, "decode", "--cdb", response["cdb"], "--data", response["data"],

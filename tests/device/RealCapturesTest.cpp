@@ -30,6 +30,7 @@ constexpr const char* kExplanations = "explained-findings.json";
 struct Explanation {
     std::string m_strFixtures; // a glob over fixture names
     std::string m_strCommand;  // the CDB, or the first bytes of it, in hex; "" for any
+    std::string m_strList;     // "cdb" or "data"; "" for either
     std::string m_strField;
     std::string m_strFinding;
     int m_nUsed = 0;
@@ -46,8 +47,8 @@ std::vector<Explanation> LoadExplanations(std::string& error) {
         for (const json& entry : json::parse(in)) {
             if (entry.value("why", "").empty())
                 error += "an entry without \"why\": " + entry.dump() + "\n";
-            list.push_back({entry.value("fixtures", "*"), entry.value("command", ""), entry.at("field"),
-                            entry.at("finding")});
+            list.push_back({entry.value("fixtures", "*"), entry.value("command", ""), entry.value("list", ""),
+                            entry.at("field"), entry.at("finding")});
         }
     } catch (const json::exception& e) {
         error = std::string(kExplanations) + ": " + e.what();
@@ -171,13 +172,19 @@ TEST(RealCaptures, EveryExchangeDecodesSoundlyWithOnlyExplainedFindings) {
                 ADD_FAILURE() << name << " data: " << fault;
 
             for (const CLSFieldWndArray* list : {&cdbFields, &dataFields}) {
+                const std::string listName = list == &cdbFields ? "cdb" : "data";
                 for (const auto& field : *list) {
                     for (const std::string& finding : Paragraphs(field.m_strMessage)) {
+                        // Notes such as "UNRECOGNIZED CDB" say what the engine does not know
+                        // yet; only ERROR and WARNING paragraphs judge the device.
+                        if (!finding.starts_with("ERROR") && !finding.starts_with("WARNING"))
+                            continue;
                         bool explained = false;
                         for (Explanation& e : explanations) {
                             if (fnmatch(e.m_strFixtures.c_str(), fixture.c_str(), 0) == 0 &&
-                                cdbText.starts_with(e.m_strCommand) && e.m_strField == field.m_strName &&
-                                e.m_strFinding == finding) {
+                                cdbText.starts_with(e.m_strCommand) &&
+                                (e.m_strList.empty() || e.m_strList == listName) &&
+                                e.m_strField == field.m_strName && e.m_strFinding == finding) {
                                 ++e.m_nUsed;
                                 explained = true;
                             }
@@ -186,6 +193,7 @@ TEST(RealCaptures, EveryExchangeDecodesSoundlyWithOnlyExplainedFindings) {
                             unexplained.push_back(json{
                                 {"fixtures", fixture},
                                 {"command", cdbText},
+                                {"list", listName},
                                 {"field", field.m_strName},
                                 {"finding", finding},
                                 {"why", ""}}.dump());

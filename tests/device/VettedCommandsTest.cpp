@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <set>
 
 using namespace DeviceAccess;
 using DiskLensTest::CdbCase;
@@ -130,8 +131,9 @@ TEST(VettedCommands, ReplayRefusesEvenWhatItRecorded) {
     // stay unanswered all the same.
     nlohmann::json responses = nlohmann::json::array();
     const std::vector<CdbCase> cases = VettedCdbCases();
+    std::set<std::vector<uint8_t>> recorded;
     for (const CdbCase& c : cases) {
-        if (!c.m_abCdb.empty() && c.m_abCdb.size() <= 16)
+        if (!c.m_abCdb.empty() && c.m_abCdb.size() <= 16 && recorded.insert(c.m_abCdb).second)
             responses.push_back({{"cdb", FormatHexBytes(c.m_abCdb)}, {"status", 0}, {"data", "00 01 02 03"}});
     }
     nlohmann::json units = nlohmann::json::array();

@@ -70,7 +70,7 @@ inline std::vector<CdbCase> VettedCdbCases() {
         {"WRITE (10)", {0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, false},
         {"WRITE (16)", {0x8A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, false},
         {"WRITE SAME (16) with UNMAP", {0x93, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, false},
-        {"UNMAP", {0x42, 0, 0, 0, 0, 0, 0, 0, 0x18, 0}, false},
+        {"UNMAP", {0x42, 0, 0, 0, 0, 0, 0, 0, 0x18, 0}, false, 0, true},
         {"FORMAT UNIT", {0x04, 0, 0, 0, 0, 0}, false},
         {"MODE SELECT (6)", {0x15, 0x10, 0, 0, 0x0C, 0}, false},
         {"MODE SELECT (10)", {0x55, 0x10, 0, 0, 0, 0, 0, 0, 0x0C, 0}, false},
