@@ -187,7 +187,12 @@ int32_t CLSPluginMaster::Decode(CLSFieldWndArray& fields, int isData, uint32_t i
 
     const uint8_t operationCode = m_pCdb != nullptr && m_nCdbLength > 0 ? m_pCdb[0] : 0;
     if (isData == 1 && IsModeCommand(operationCode)) {
-        WalkModePages(m_typeAll, fields, *decoder);
+        // The registry routes some pages to a decoder of its own; the rest go to the decoder
+        // that decoded the command.
+        WalkModePages(m_typeAll, fields, [&](int32_t index) -> CLSDatabase& {
+            CLSPluginBase* routed = DecoderByIndex(static_cast<uint32_t>(index));
+            return routed != nullptr ? *routed : *decoder;
+        });
         covered = m_nDataLength;
     }
 
@@ -200,6 +205,12 @@ int32_t CLSPluginMaster::Decode(CLSFieldWndArray& fields, int isData, uint32_t i
 
 std::string CLSPluginMaster::GetCommandName(const CLSDatabase& context, uint8_t operationCode,
                                             uint16_t serviceAction) {
+    CLSPluginMaster master;
+    master.SetDeviceInfo(context.m_strVendorId, context.m_strProductId, context.m_nDeviceType, BusUnknown);
+    return master.NameCommand(operationCode, serviceAction);
+}
+
+std::string CLSPluginMaster::NameCommand(uint8_t operationCode, uint16_t serviceAction) {
     uint8_t cdb[12] = {};
     cdb[0] = operationCode;
     if (operationCode == 0x7F) {
@@ -208,12 +219,12 @@ std::string CLSPluginMaster::GetCommandName(const CLSDatabase& context, uint8_t 
     } else {
         cdb[1] = static_cast<uint8_t>(serviceAction);
     }
-    CLSPluginMaster master;
-    master.SetDeviceInfo(context.m_strVendorId, context.m_strProductId, context.m_nDeviceType, BusUnknown);
-    master.SetBuffers(cdb, sizeof cdb, nullptr, 0, nullptr, 0, 0);
+    SetBuffers(cdb, sizeof cdb, nullptr, 0, nullptr, 0, 0);
     std::string name;
-    if (master.Identify(name) == 0)
+    if (Identify(name) == 0)
         name.clear();
+    // The decoders keep the CDB's address; this one ends with the call.
+    SetBuffers(nullptr, 0, nullptr, 0, nullptr, 0, 0);
     return name;
 }
 

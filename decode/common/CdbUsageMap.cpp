@@ -7,9 +7,13 @@ namespace DatabaseEngine {
 
 void AppendOperationCodeName(CLSFieldWnd& field, const CLSDatabase& context, uint8_t operationCode,
                              uint16_t serviceAction) {
-    const std::string name = CLSPluginMaster::GetCommandName(context, operationCode, serviceAction);
-    if (!name.empty() && name != "Reserved")
-        field.m_strValue += " (" + name + ")";
+    AppendCommandName(field, CLSPluginMaster::GetCommandName(context, operationCode, serviceAction));
+}
+
+void AppendCommandName(CLSFieldWnd& field, const std::string& name) {
+    if (name.empty() || name == "Reserved" || name.rfind("Unrecognized CDB", 0) == 0)
+        return;
+    field.m_strValue += " (" + name + ")";
 }
 
 void DecodeCdbUsageMap(CLSFieldWndArray& fields, const CLSDatabase& context, int32_t offset, int32_t size,

@@ -6,6 +6,7 @@
 #include "disklens/FieldWnd.h"
 
 #include <cstdint>
+#include <string>
 
 namespace DatabaseEngine {
 
@@ -21,5 +22,10 @@ void DecodeCdbUsageMap(CLSFieldWndArray& fields, const CLSDatabase& context, int
 // context's device other than "Reserved".
 void AppendOperationCodeName(CLSFieldWnd& field, const CLSDatabase& context, uint8_t operationCode,
                              uint16_t serviceAction);
+
+// Appends " (name)" to the value text of `field` unless the name tells nothing: empty, "Reserved",
+// or the "Unrecognized CDB" fallback of an operation code that no table knows (a device that lists
+// the command supports it, whatever this program knows of it).
+void AppendCommandName(CLSFieldWnd& field, const std::string& name);
 
 } // namespace DatabaseEngine

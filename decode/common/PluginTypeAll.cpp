@@ -142,6 +142,9 @@ CLSPluginBase::Lengths CLSPluginTypeAll::ComputeLengths() const {
         lengths.newLength = inquiry.newLength;
         break;
     }
+    case 0x15: // MODE SELECT (6): the parameter list length is all there is
+        lengths.hasNewLength = CdbValue(4, 1, lengths.newLength);
+        break;
     case 0x1A: // MODE SENSE (6)
         rule(1, 4, 1, 0, 1, 1);
         break;
@@ -150,6 +153,9 @@ CLSPluginBase::Lengths CLSPluginTypeAll::ComputeLengths() const {
         break;
     case 0x4D: // LOG SENSE
         rule(4, 7, 2, 2, 2, 4);
+        break;
+    case 0x55: // MODE SELECT (10)
+        lengths.hasNewLength = CdbValue(7, 2, lengths.newLength);
         break;
     case 0x5A: // MODE SENSE (10)
         rule(2, 7, 2, 0, 2, 2);
@@ -186,12 +192,14 @@ CLSPluginBase::Lengths CLSPluginTypeAll::ComputeLengths() const {
     case 0xA3: // MAINTENANCE IN
         if (serviceAction != 0x05 && (serviceAction < 0x0A || serviceAction > 0x0F))
             break;
-        if (serviceAction == 0x0C && ((ByteAt(0, 2) & 0x07) == 1 || (ByteAt(0, 2) & 0x07) == 2))
-            rule(4, 6, 4, 2, 2, 4);
-        else if (serviceAction == 0x0D)
+        if (serviceAction == 0x0C && (ByteAt(0, 2) & 0x07) >= 1 && (ByteAt(0, 2) & 0x07) <= 3) {
+            // One command: CDB usage data, then the command timeouts descriptor when CTDP is set.
+            rule(4, 6, 4, 2, 2, (ByteAt(1, 1) & 0x80) != 0 ? 4 + 12 : 4);
+        } else if (serviceAction == 0x0D) {
             rule(4, 6, 4, 3, 1, 4);
-        else
+        } else {
             rule(4, 6, 4, 0, 4, 4);
+        }
         // Bytes 0-3 all CCh: the fill of a buffer that received nothing.
         if (lengths.hasAnnounced && lengths.announced == 0xCCCCCCD0u) {
             lengths.allocation = lengths.announced = 0;

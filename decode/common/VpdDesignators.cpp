@@ -18,13 +18,11 @@ const ValueName kAssociationNames[] = {
     kValueNameEnd,
 };
 
-namespace {
-
-constexpr ValueName kCodeSetNames[] = {
+const ValueName kCodeSetNames[] = {
     {0, "Reserved"}, {1, "Binary Values"}, {2, "ASCII"}, {3, "UTF-8 codes"}, kValueNameEnd,
 };
 
-constexpr ValueName kDesignatorTypeNames[] = {
+const ValueName kDesignatorTypeNames[] = {
     {DesignatorVendorSpecific, "Vendor Specific"},
     {DesignatorT10VendorId, "T10 vendor ID based"},
     {DesignatorEui64, "EUI-64 based"},
@@ -36,6 +34,8 @@ constexpr ValueName kDesignatorTypeNames[] = {
     {DesignatorScsiNameString, "SCSI name string"},
     kValueNameEnd,
 };
+
+namespace {
 
 constexpr ValueName kNaaNames[] = {
     {0, "Name Not Present"},

@@ -12,7 +12,9 @@
 namespace DatabaseEngine {
 
 // Value names shared by several pages.
-extern const ValueName kAssociationNames[]; // what a designator or address belongs to
+extern const ValueName kAssociationNames[];    // what a designator or address belongs to
+extern const ValueName kCodeSetNames[];        // how a designator's bytes are coded
+extern const ValueName kDesignatorTypeNames[]; // designator types of a designation descriptor
 
 // The 16-bit page length of bytes 2-3 (0 when the data does not hold them).
 inline uint32_t VpdPageLength(const CLSDatabase& context) {

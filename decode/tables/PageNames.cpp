@@ -1,5 +1,6 @@
 #include "tables/PageNames.h"
 
+#include "common/ModePages.h"
 #include "disklens/Format.h"
 
 #include <cctype>
@@ -115,77 +116,7 @@ constexpr CodeName kHpUltriumLogPages[] = {
     {0, nullptr},
 };
 
-// ---- Mode pages ----
-
-constexpr uint32_t Types(std::initializer_list<int> types) {
-    uint32_t mask = 0;
-    for (int t : types)
-        mask |= 1u << t;
-    return mask;
-}
-constexpr uint32_t kAllTypes = 0xFFFFFFFFu;
-constexpr uint32_t kDisk = Types({0x00, 0x04, 0x07, 0x0C, 0x0E});
-constexpr uint32_t kDiskAndOptical = Types({0x00, 0x04, 0x05, 0x07, 0x0C, 0x0E});
-constexpr uint32_t kTape = Types({0x01});
-constexpr uint32_t kMultimedia = Types({0x05});
-constexpr uint32_t kChanger = Types({0x08});
-
-struct ModePageName {
-    uint8_t page;
-    uint8_t subpage;
-    uint32_t deviceTypes;
-    const char* name;
-};
-
-constexpr ModePageName kModePages[] = {
-    {0x00, 0x00, kAllTypes, "Vendor Specific"},
-    {0x01, 0x00, Types({0x00, 0x01, 0x04, 0x05, 0x07, 0x0C, 0x0E}), "Read/Write Error Recovery Page"},
-    {0x02, 0x00, kAllTypes, "Disconnect-Reconnect Page"},
-    {0x03, 0x00, kDisk, "Format Device Page"},
-    {0x03, 0x00, kMultimedia, "MRW Page"},
-    {0x04, 0x00, kDisk, "Rigid Disk Geometry Page"},
-    {0x05, 0x00, kDisk, "Flexible Disk Page"},
-    {0x05, 0x00, kMultimedia, "Write Parameters Page"},
-    {0x07, 0x00, kDiskAndOptical, "Verify Error Recovery Page"},
-    {0x08, 0x00, kDiskAndOptical, "Caching Page"},
-    {0x09, 0x00, kAllTypes, "Peripheral Device Page"},
-    {0x0A, 0x00, kAllTypes, "Control Page"},
-    {0x0A, 0x01, kAllTypes, "Control Extension SubPage"},
-    {0x0A, 0xF0, kTape, "Control Data Protection SubPage"},
-    {0x0B, 0x00, kDiskAndOptical, "Medium Types Supported Page"},
-    {0x0C, 0x00, kDisk, "Notch And Partition Page"},
-    {0x0D, 0x00, kDiskAndOptical, "Device Parameters Page"},
-    {0x0E, 0x00, kMultimedia, "CD Audio Control Page"},
-    {0x0F, 0x00, kTape, "Data Compression Page"},
-    {0x10, 0x00, kDisk, "XOR Control Mode Page"},
-    {0x10, 0x00, kTape, "Device Configuration Page"},
-    {0x10, 0x01, kTape, "Device Configuration Extension Page"},
-    {0x11, 0x00, kTape, "Medium Partition Page 1"},
-    {0x12, 0x00, kTape, "Medium Partition Page 2"},
-    {0x13, 0x00, kTape, "Medium Partition Page 3"},
-    {0x14, 0x00, kTape, "Medium Partition Page 4"},
-    {0x14, 0x00, kDisk, "Enclosure Services Management Page"},
-    {0x15, 0x00, kAllTypes, "Extended Page"},
-    {0x16, 0x00, kAllTypes, "Extended Device-Type Specific Page"},
-    {0x18, 0x00, kMultimedia, "Feature Set Support & Version Page"},
-    {0x18, 0x00, kAllTypes, "Protocol Specific LUN Page"},
-    {0x19, 0x00, kAllTypes, "Protocol Specific Port Page"},
-    {0x1A, 0x00, kAllTypes, "Power Condition Page"},
-    {0x1B, 0x00, kDisk, "USB Removable Block Access Capabilities Page"},
-    {0x1C, 0x00, kAllTypes, "Information Exceptions Control Page"},
-    {0x1C, 0x01, kDisk, "Background Control Page"},
-    {0x1C, 0x02, Types({0x00}), "Logical Block Provisioning Page"},
-    {0x1D, 0x00, kMultimedia, "Time-out & Protect Page"},
-    {0x1D, 0x00, kChanger, "Element Address Assignment Page"},
-    {0x1D, 0x00, kTape, "Medium Configuration Page"},
-    {0x1E, 0x00, kChanger, "Transport Geometry Parameters Page"},
-    {0x1F, 0x00, kChanger, "Extended Device Capabilities Page"},
-    {0x2A, 0x00, kMultimedia, "CD/DVD Capabilities & Mechanical Status Page"},
-    {0x2C, 0x00, kMultimedia, "MRW Mode Page (Legacy)"},
-    {0x3F, 0x00, kAllTypes, "Return All Pages"},
-    {0x3F, 0xFF, kAllTypes, "Return All Pages and Subpages"},
-};
-static_assert(sizeof kModePages / sizeof kModePages[0] == 46);
+// ---- Mode pages: the registry (common/ModePages.cpp) names the pages of the standards ----
 
 // Optical libraries whose vendor identification begins with "IDE" or "PLASMON"; subpage 00h.
 constexpr CodeName kOpticalLibraryModePages[] = {
@@ -397,13 +328,8 @@ std::string GetLogPageName(const CLSDatabase& context, uint8_t page, uint8_t sub
 }
 
 std::string GetModePageName(const CLSDatabase& context, uint8_t page, uint8_t subpage) {
-    for (const ModePageName& entry : kModePages) {
-        if (entry.page != page || entry.subpage != subpage)
-            continue;
-        const int32_t type = context.m_nDeviceType;
-        if (type == -1 || (type >= 0 && type < 32 && (entry.deviceTypes >> type) & 1))
-            return entry.name;
-    }
+    if (const char* name = FindModePageName(context.m_nDeviceType, page, subpage))
+        return name;
     if (subpage == 0x00) {
         if (context.IsIdeOrPlasmonVendor()) {
             if (const char* name = FindCodeName(kOpticalLibraryModePages, page))

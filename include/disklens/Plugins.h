@@ -67,6 +67,9 @@ class CLSPluginTypeAll : public CLSPluginBase {
 public:
     CLSPluginTypeAll() : CLSPluginBase(IndexTypeAll) {}
     int32_t DecodeCommand(CLSFieldWndArray& fields, int isData, uint32_t id) override;
+    // The mode pages that every device type shares (Disconnect-Reconnect, Control, Power
+    // Condition, Informational Exceptions, protocol-specific pages, ...).
+    void DecodeModePage(CLSFieldWndArray& fields, int isData, int32_t pageOffset, int32_t highlight) override;
 
 protected:
     const OperationCodeEntry* OperationCodes() const override;
@@ -169,6 +172,10 @@ public:
     // Name of an operation code (and service action) for the context's device; empty when unknown.
     static std::string GetCommandName(const CLSDatabase& context, uint8_t operationCode,
                                       uint16_t serviceAction);
+    // The same for the device this dispatcher was given with SetDeviceInfo, reusing this dispatcher:
+    // a decoder that names many operation codes (a list of supported commands) keeps one. Replaces
+    // the buffers set before.
+    std::string NameCommand(uint8_t operationCode, uint16_t serviceAction);
 
 private:
     CLSPluginBase* DecoderByIndex(uint32_t index);

@@ -3,6 +3,7 @@
 #include "CommandTable.h"
 #include "disklens/device/HexBytes.h"
 #include "support/DecodeFixture.h"
+#include "support/ModeSenseSamples.h"
 #include "support/VettedCdbCases.h"
 
 #include <filesystem>
@@ -177,6 +178,43 @@ TEST(CliDecode, CommonEngineSkipsTheDispatcherChecks) {
     EXPECT_NE(common["cdb"]["fields"].back()["name"], "CDB Padding");
 }
 
+// The full engine walks the mode pages, with the page shades alternating; the viewer's common
+// decoder stops after the header and the block descriptors.
+TEST(CliDecode, ModePagesOnlyThroughTheFullEngine) {
+    const std::vector<std::string> args = {"decode",
+                                           "--cdb",
+                                           DiskLensTest::kSasDiskModeSenseCdb,
+                                           "--data",
+                                           DiskLensTest::kSasDiskModeSenseData,
+                                           "--bus",
+                                           "10",
+                                           "--json"};
+    const json full = json::parse(Cli(args).out);
+    std::vector<std::string> withCommon = args;
+    withCommon.insert(withCommon.end(), {"--engine", "common"});
+    const json common = json::parse(Cli(withCommon).out);
+    EXPECT_EQ(full["errors"], 0);
+    EXPECT_EQ(full["warnings"], 0);
+    std::vector<int> pageShades;
+    for (const json& f : full["data"]["fields"]) {
+        if (f["name"] == "Number of Blocks") {
+            EXPECT_EQ(f["value"], "45DD2FB0h (1,172,123,568) - 558.91 Gbytes");
+            EXPECT_EQ(f["highlight"], 2);
+        }
+        if (f["name"] == "Page Code")
+            pageShades.push_back(f["highlight"]);
+        if (f["startByte"] < 8) {
+            EXPECT_EQ(f["highlight"], 0);
+        }
+    }
+    ASSERT_EQ(pageShades.size(), 12u);
+    for (size_t i = 0; i < pageShades.size(); ++i)
+        EXPECT_EQ(pageShades[i], i % 2 == 0 ? 1 : 2) << i;
+    for (const json& f : common["data"]["fields"])
+        EXPECT_LT(f["startByte"], 16) << f["name"];
+    EXPECT_EQ(common["data"]["fields"].back()["name"], "Block Length");
+}
+
 TEST(CliDecode, DataFileBinaryOrHex) {
     const TempDir dir;
     const std::string binary = dir.Write("inquiry.bin", std::string("\x00\x00\x05\x02\x1F\x00\x00\x02", 8));
@@ -186,6 +224,38 @@ TEST(CliDecode, DataFileBinaryOrHex) {
         ASSERT_EQ(run.status, ExitDecoded) << run.err;
         EXPECT_EQ(json::parse(run.out)["data"]["bytes"], "00 00 05 02 1F 00 00 02");
     }
+}
+
+TEST(CliDecode, JsonNamesListedCommandsAndAccessStates) {
+    // A SAS disk's supported operation codes (all commands) and a dual-controller ALUA array's
+    // target port groups: the names come with the values, not only in the viewer.
+    const json codes = json::parse(Cli({"decode", "--cdb", "A3 0C 00 00 00 00 00 00 00 40 00 00", "--data",
+                                        "00 00 00 18  00 00 00 00 00 00 00 06  12 00 00 00 00 00 00 06"
+                                        "  A3 00 00 0C 00 01 00 0C",
+                                        "--vendor", "SEAGATE", "--product", "ST4000NM0025", "--json"})
+                                       .out);
+    std::vector<std::string> opcodes;
+    for (const auto& field : codes["data"]["fields"]) {
+        if (field["name"] == "Operation Code")
+            opcodes.push_back(field["value"]);
+    }
+    EXPECT_EQ(opcodes, (std::vector<std::string>{"00h (Test Unit Ready)", "12h (Inquiry)",
+                                                 "A3h (Report Supported Operation Codes)"}));
+    EXPECT_EQ(codes["errors"], 0);
+
+    const json groups = json::parse(Cli({"decode", "--cdb", "A3 0A 00 00 00 00 00 00 04 00 00 00", "--data",
+                                         "00 00 00 20  80 8F 00 01 00 02 00 02  00 00 00 01  00 00 00 02"
+                                         "  02 8F 00 02 00 02 00 02  00 00 00 03  00 00 00 04",
+                                         "--json"})
+                                        .out);
+    std::vector<std::string> states;
+    for (const auto& field : groups["data"]["fields"]) {
+        if (field["name"] == "Asymmetric Access State")
+            states.push_back(field["value"]);
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"00h (Active/optimized)", "02h (Standby)"}));
+    EXPECT_EQ(groups["errors"], 0);
+    EXPECT_EQ(groups["warnings"], 0);
 }
 
 std::string LongCdb() {
