@@ -275,8 +275,11 @@ int SendAndPrint(CSCSIDevice& device, const ScsiCommand& command, Engine engine,
     const std::vector<uint8_t> noData;
     // The answer came from a device that can still be asked: decoders may put their questions to it.
     CDeviceQuery query(device);
-    const CommandDecode decode = DecodeOneCommand(identity, cdb, ok ? exchange.m_abData : noData, {}, 0,
-                                                  engine, &CDeviceQuery::Answer, &query);
+    // The sense and the system error go along, so that checks which hold only for a command that
+    // completed without error stay quiet about one that failed.
+    const CommandDecode decode =
+        DecodeOneCommand(identity, cdb, ok ? exchange.m_abData : noData, exchange.m_abSense,
+                         exchange.m_nSystemError, engine, &CDeviceQuery::Answer, &query);
     const std::string failure =
         ok ? std::string()
            : DiskLensApp::FailureText(exchange.m_nSystemError, exchange.m_nScsiStatus,
