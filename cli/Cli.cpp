@@ -81,6 +81,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CLI::App* list = app.add_subcommand("list", "List the devices, grouped as the viewer groups them");
     bool listJson = false;
     list->add_flag("--json", listJson, "Print a JSON array");
+    bool listHold = false;
+    list->add_flag("--hold", listHold,
+                   "Keep the device list until standard input ends, as the viewer keeps it while open");
 
     CLI::App* send = app.add_subcommand("send", "Send one of the viewer's four commands, or a CDB of the "
                                                 "read-only command set, and decode the answer");
@@ -124,6 +127,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     capture->add_option("--commands", captureCommands,
                         "all-safe (the whole read-only set the device lists) or a file of CDBs in hex, one "
                         "a line; the viewer's four commands when not given");
+    bool captureForce = false;
+    capture->add_flag("--force", captureForce, "Replace the output file if it exists");
 
     try {
         app.parse(argc, argv);
@@ -147,7 +152,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                                       : OutputForm::Text,
                          out, err, color);
     if (list->parsed())
-        return RunList(global, listJson, out, err);
+        return RunList(global, listJson, listHold, out, err);
     if (send->parsed()) {
         const OutputForm form = sendJson ? OutputForm::Json : sendGrid ? OutputForm::Grid : OutputForm::Text;
         if (!sendCdb.empty())
@@ -158,7 +163,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         }
         return RunSend(global, sendDevice, sendCommand, form, out, err, color);
     }
-    return RunCapture(global, captureDevices, captureFile, captureCommands, out, err, progress);
+    return RunCapture(global, captureDevices, captureFile, captureCommands, captureForce, out, err, progress);
 }
 
 } // namespace DiskLensCli

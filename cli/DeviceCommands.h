@@ -15,7 +15,9 @@ struct GlobalOptions {
     bool demo = false;
 };
 
-int RunList(const GlobalOptions& global, bool json, std::ostream& out, std::ostream& err);
+// With `hold`, the device list stays as it is after printing until standard input ends, as the
+// viewer's does while its window is open.
+int RunList(const GlobalOptions& global, bool json, bool hold, std::ostream& out, std::ostream& err);
 int RunSend(const GlobalOptions& global, const std::string& device, const std::string& command,
             OutputForm form, std::ostream& out, std::ostream& err, bool color);
 // Any CDB of the read-only command set, decoded by the full engine; a CDB outside the set is
@@ -23,7 +25,9 @@ int RunSend(const GlobalOptions& global, const std::string& device, const std::s
 int RunSendCdb(const GlobalOptions& global, const std::string& device, const std::string& cdbHex,
                OutputForm form, std::ostream& out, std::ostream& err, bool color);
 // `commands`: empty for the viewer's four commands, "all-safe" for the whole set, or a file.
+// Writes the replay file whole or not at all; an existing file is replaced only with `force`.
 int RunCapture(const GlobalOptions& global, const std::vector<std::string>& devices, const std::string& file,
-               const std::string& commands, std::ostream& out, std::ostream& err, bool progress);
+               const std::string& commands, bool force, std::ostream& out, std::ostream& err,
+               bool progress);
 
 } // namespace DiskLensCli
