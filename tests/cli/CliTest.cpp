@@ -4,6 +4,7 @@
 #include "disklens/device/HexBytes.h"
 #include "ElevatedRights.h"
 #include "support/DecodeFixture.h"
+#include "support/DiagnosticSamples.h"
 #include "support/ModeSenseSamples.h"
 #include "support/VettedCdbCases.h"
 
@@ -638,3 +639,57 @@ TEST(FailureText, SenseKeyInEitherSenseFormat) {
 }
 
 } // namespace
+
+// The SES configuration page names its element types and appends each type's text to the length
+// that announced it.
+TEST(CliDecode, SesConfigurationPageShowsTypesAndTexts) {
+    namespace S = DiskLensTest::DiagnosticSamples;
+    const CliRun run = Cli({"decode", "--cdb", S::kSesConfigurationCdb, "--data", S::kSesConfiguration,
+                            "--type", std::to_string(S::kSesDeviceType), "--vendor", S::kSesVendor,
+                            "--product", S::kSesProduct, "--json"});
+    ASSERT_EQ(run.status, ExitDecoded) << run.err;
+    const json j = json::parse(run.out);
+    std::vector<std::string> types, texts;
+    for (const json& f : j["data"]["fields"]) {
+        if (f["name"] == "Element Type")
+            types.push_back(f["value"]);
+        if (f["name"] == "Type Descriptor Text Length")
+            texts.push_back(f["value"]);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"02h (Power Supply)", "03h (Cooling)",
+                                               "04h (Temperature Sensor)", "17h (Array Device)"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"0Ch (12) - \"Power Supply\"", "07h (7) - \"Cooling\"",
+                                        "12h (18) - \"Temperature Sensor\"", "0Bh (11) - \"Drive Slots\""}));
+    EXPECT_EQ(j["errors"], 0);
+    EXPECT_EQ(j["warnings"], 0);
+}
+
+// The same READ BUFFER bytes decode as SAF-TE only with the suffix the device layer gives a
+// SAF-TE processor.
+TEST(CliDecode, SafteSuffixInProductSelectsTheSafteLayout) {
+    namespace S = DiskLensTest::DiagnosticSamples;
+    auto decode = [](const std::string& product) {
+        const CliRun run = Cli({"decode", "--cdb", S::kSafteSlotStatusCdb, "--data", S::kSafteSlotStatus,
+                                "--type", "3", "--vendor", S::kSafteVendor, "--product", product, "--json"});
+        EXPECT_EQ(run.status, ExitDecoded) << run.err;
+        return json::parse(run.out);
+    };
+    auto names = [](const json& list) {
+        std::vector<std::string> out;
+        for (const json& f : list["fields"])
+            out.push_back(f["name"]);
+        return out;
+    };
+    const json safte = decode(S::kSafteProduct);
+    const json plain = decode("SCA HSBP M18");
+    const auto safteCdb = names(safte["cdb"]);
+    const auto plainCdb = names(plain["cdb"]);
+    EXPECT_NE(std::find(safteCdb.begin(), safteCdb.end(), "SAF-TE Buffer ID"), safteCdb.end());
+    EXPECT_NE(std::find(plainCdb.begin(), plainCdb.end(), "Buffer Offset"), plainCdb.end());
+    const auto safteData = names(safte["data"]);
+    EXPECT_EQ(std::count(safteData.begin(), safteData.end(), "Device Inserted"), 6);
+    EXPECT_TRUE(plain["data"]["fields"].empty());
+    EXPECT_EQ(safte["errors"], 0);
+    EXPECT_EQ(plain["errors"], 0);
+}
