@@ -291,8 +291,10 @@ int32_t CLSPluginTypeAll::DecodeCommand(CLSFieldWndArray& fields, int isData, ui
         DecodeReportLuns(*this, fields, isData);
         break;
     case 0xA2:
+        DecodeSecurityProtocolIn(*this, fields, isData);
+        break;
     case 0xB5:
-        DecodeSecurityProtocol(*this, fields, isData);
+        DecodeSecurityProtocolOut(*this, fields, isData);
         break;
     case 0xA3:
         if (serviceAction == 0x05 || serviceAction == 0x0A || serviceAction == 0x0C ||
