@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace DiskLensApp {
@@ -21,9 +22,14 @@ std::vector<std::string> ConfiguredDeviceNodes(const QSettings& settings) {
     return nodes;
 }
 
+QString SettingsFile() {
+    // Named outright: QSettings' own user-scope name would end in ".ini", not the documented name.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/DiskLens/disklens.conf");
+}
+
 std::vector<std::string> ConfiguredDeviceNodes() {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("DiskLens"),
-                             QStringLiteral("disklens"));
+    const QSettings settings(SettingsFile(), QSettings::IniFormat);
     return ConfiguredDeviceNodes(settings);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 class QSettings;
+class QString;
 
 namespace DiskLensApp {
 
@@ -15,7 +16,10 @@ inline constexpr const char* kExtraNodesKey = "ExtraDeviceNodes";
 
 // The extra device nodes in `settings`, in order; empty pieces are skipped.
 std::vector<std::string> ConfiguredDeviceNodes(const QSettings& settings);
-// The same from the user's own configuration (~/.config/DiskLens/disklens.conf).
+// The user's configuration file: DiskLens/disklens.conf in $XDG_CONFIG_HOME, which defaults to
+// ~/.config.
+QString SettingsFile();
+// The extra device nodes of that file.
 std::vector<std::string> ConfiguredDeviceNodes();
 
 } // namespace DiskLensApp

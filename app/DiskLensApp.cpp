@@ -52,14 +52,15 @@ QString HelpText() {
         "\n"
         "Shows what the storage devices of this machine report about themselves: pick a device\n"
         "and a read-only SCSI command, and see the CDB and the returned data decoded field by field.\n"
-        "Sending commands to devices needs root or CAP_SYS_RAWIO.\n"
+        "Sending commands to devices needs root, or read access to the device nodes.\n"
         "\n"
         "  --demo          show built-in sample devices; nothing is sent to hardware\n"
         "  --replay FILE   show the devices recorded in a replay file (disklens-cli capture)\n"
         "  -h, --help      show this help\n"
         "  -v, --version   show the version\n"
         "\n"
-        "Extra device nodes to list go in ~/.config/DiskLens/disklens.conf, e.g.\n"
+        "Extra device nodes to list go in ~/.config/DiskLens/disklens.conf (in $XDG_CONFIG_HOME\n"
+        "when that is set), e.g.\n"
         "  [General]\n"
         "  ExtraDeviceNodes=/dev/sg4, /dev/sg7\n");
 }
@@ -75,9 +76,16 @@ int CDiskLensApp::InitInstance(const CAppOptions& options) {
         MessageBox(QString::fromLatin1(kOldSystemText));
         return ExitRefused;
     }
-    if (!options.IsReplay() && !IsAdministrator()) {
-        MessageBox(QString::fromLatin1(kNotAdministratorText));
-        return ExitRefused;
+    std::shared_ptr<DeviceAccess::CPlatform> platform;
+    std::vector<std::string> extraNodes;
+    if (!options.IsReplay()) {
+        platform = SystemPlatform();
+        extraNodes = ExtraNodes();
+        if (!IsAdministrator(*platform, extraNodes)) {
+            MessageBox(QString::fromLatin1(kNotAdministratorText) + QStringLiteral("\n\n") +
+                       QString::fromLatin1(kGetAccessText));
+            return ExitRefused;
+        }
     }
     const QSize screen = ScreenSize();
     if (!IsScreenLargeEnough(screen.width(), screen.height())) {
@@ -87,17 +95,12 @@ int CDiskLensApp::InitInstance(const CAppOptions& options) {
     if (!options.IsReplay() && !RunWarning())
         return ExitOk;
 
-    std::shared_ptr<DeviceAccess::CPlatform> platform;
-    std::vector<std::string> extraNodes;
     std::string error;
     if (options.m_bDemo) {
         platform = DeviceAccess::ParseReplayPlatform(DemoReplayJson(), kDemoReplayName, error);
     } else if (!options.m_strReplay.isEmpty()) {
         platform =
             DeviceAccess::LoadReplayPlatform(QFile::encodeName(options.m_strReplay).toStdString(), error);
-    } else {
-        platform = SystemPlatform();
-        extraNodes = ExtraNodes();
     }
     if (!platform) {
         MessageBox(QStringLiteral("The replay file cannot be used.\n\n%1").arg(QString::fromUtf8(error)));
@@ -113,8 +116,9 @@ bool CDiskLensApp::IsSupportedSystem() {
     return CSystemChecksLSL().IsSupportedSystem();
 }
 
-bool CDiskLensApp::IsAdministrator() {
-    return CSystemChecksLSL::IsAdministrator();
+bool CDiskLensApp::IsAdministrator(DeviceAccess::CPlatform& platform,
+                                   const std::vector<std::string>& extraNodes) {
+    return CSystemChecksLSL::IsAdministrator(platform, extraNodes);
 }
 
 QSize CDiskLensApp::ScreenSize() {

@@ -20,6 +20,15 @@ inline constexpr const char* kAppTitle = "DiskLens Viewer";
 inline constexpr const char* kOldSystemText = "Sorry, this application only runs on Windows XP (and above)";
 inline constexpr const char* kNotAdministratorText =
     "This application requires Administrator privileges to run.";
+// Follows kNotAdministratorText for a user who can open no device node.
+inline constexpr const char* kGetAccessText =
+    "This user can read none of the device nodes of this machine's storage devices.\n\n"
+    "To get access, either:\n"
+    "- join the group that owns the nodes (ls -l /dev/sg* /dev/sr* /dev/sd*; usually cdrom, tape "
+    "or disk, e.g. sudo usermod -aG cdrom $USER) and log in again; the disk group can read and "
+    "write whole disks, so give it only to whom you would trust with them;\n"
+    "- or start the viewer as root: sudo disklens, or pkexec disklens.\n\n"
+    "disklens --demo shows sample devices without any access.";
 inline constexpr const char* kSmallScreenText =
     "This application requires a minimum resolution of 800x600 to run.";
 
@@ -57,7 +66,9 @@ public:
 
 protected:
     virtual bool IsSupportedSystem();
-    virtual bool IsAdministrator();
+    // Root, or read access to one of the devices `platform` lists.
+    virtual bool IsAdministrator(DeviceAccess::CPlatform& platform,
+                                 const std::vector<std::string>& extraNodes);
     virtual QSize ScreenSize();
     // A message box with an OK button, captioned with the application title.
     virtual void MessageBox(const QString& text);

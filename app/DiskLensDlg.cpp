@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
@@ -92,7 +94,7 @@ QString ItemText(const std::string& text) {
 
 CDiskLensDlg::CDiskLensDlg(std::shared_ptr<DeviceAccess::CPlatform> platform,
                            const std::vector<std::string>& extraNodes, QWidget* parent)
-    : QDialog(parent), m_arrDevices(std::move(platform)) {
+    : QDialog(parent), m_pDevices(std::make_shared<DeviceAccess::CSCSIDeviceArray>(std::move(platform))) {
     setWindowTitle(QStringLiteral("DiskLens Viewer"));
     setWindowIcon(LoadListIcon(ListIcon::DiskGroup, style()));
     setFont(DialogFont());
@@ -122,11 +124,17 @@ CDiskLensDlg::CDiskLensDlg(std::shared_ptr<DeviceAccess::CPlatform> platform,
     // Neither button is the dialog's default: Enter anywhere else ends the dialog as OK does.
     m_pHelp->setAutoDefault(false);
     m_pExit->setAutoDefault(false);
+    // Beside Help, seen only while a command is out.
+    m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_pCancel->setGeometry(DialogRect(units, 340, 283, 50, 16));
+    m_pCancel->setAutoDefault(false);
+    m_pCancel->hide();
+    connect(m_pCancel, &QPushButton::clicked, this, &CDiskLensDlg::OnCancel);
     connect(m_pHelp, &QPushButton::clicked, this, &CDiskLensDlg::OnHelp);
     connect(m_pExit, &QPushButton::clicked, this, &CDiskLensDlg::reject);
 
     // Blocks until every device has answered or failed.
-    m_arrDevices.Enumerate(extraNodes);
+    m_pDevices->Enumerate(extraNodes);
 
     m_pFieldView = new GraphicsEngine::CWndCDBDiskLens(this);
     m_pFieldView->SetWindowText(QString());
@@ -150,17 +158,17 @@ void CDiskLensDlg::FillDeviceList() {
     m_pDeviceList->setEnabled(true);
 
     std::vector<int32_t> deviceTypes;
-    for (int i = 0; i < m_arrDevices.GetCount(); ++i)
-        deviceTypes.push_back(m_arrDevices[i].m_nDeviceType);
+    for (int i = 0; i < m_pDevices->GetCount(); ++i)
+        deviceTypes.push_back((*m_pDevices)[i].m_nDeviceType);
 
     AddEntry(m_pDeviceList, LoadListIcon(ListIcon::Computer, style()),
-             m_arrDevices.GetCount() > 0 ? QStringLiteral("My Computer") : QStringLiteral("No Devices Found"),
+             m_pDevices->GetCount() > 0 ? QStringLiteral("My Computer") : QStringLiteral("No Devices Found"),
              0, kRootItem);
     for (const GroupedDevices& group : GroupDevices(deviceTypes)) {
         const QIcon icon = LoadListIcon(GroupIcon(group.group), style());
         AddEntry(m_pDeviceList, icon, QString::fromUtf8(GroupText(group.group)), 1, kGroupItem);
         for (int index : group.devices)
-            AddEntry(m_pDeviceList, icon, ItemText(m_arrDevices[index].GetDisplayName()), 2, index);
+            AddEntry(m_pDeviceList, icon, ItemText((*m_pDevices)[index].GetDisplayName()), 2, index);
     }
     m_pDeviceList->setCurrentIndex(-1);
 }
@@ -170,9 +178,9 @@ CSCSIDevice* CDiskLensDlg::SelectedDevice() const {
     if (row < 0)
         return nullptr;
     const int index = m_pDeviceList->itemData(row, kItemDataRole).toInt();
-    if (index < 0 || index >= m_arrDevices.GetCount())
+    if (index < 0 || index >= m_pDevices->GetCount())
         return nullptr;
-    return m_arrDevices.GetAt(index);
+    return m_pDevices->GetAt(index);
 }
 
 void CDiskLensDlg::FillCommandList() {
@@ -219,28 +227,86 @@ void CDiskLensDlg::OnCommandSelChange() {
     std::memcpy(command.m_abCdb, entry.cdb, sizeof command.m_abCdb);
     command.m_nDataLength = static_cast<uint32_t>(entry.dataLength);
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    uint32_t systemError = 0;
-    const int result = DeviceAccess::SendCommand(*device, command, m_session, systemError);
-    QApplication::restoreOverrideCursor();
+    // The command runs on a thread of its own, so that a unit that does not answer (up to the
+    // 60-second time-out) leaves the window alive and the user free to stop waiting.
+    struct Outcome {
+        int m_nResult = 0;
+        uint32_t m_nSystemError = 0;
+        bool m_bSafte = false;
+    };
+    const int deviceIndex = m_pDeviceList->itemData(m_pDeviceList->currentIndex(), kItemDataRole).toInt();
+    const unsigned number = ++m_nCommand;
+    auto session = std::make_shared<DeviceAccess::CPassThroughSession>();
+    auto outcome = std::make_shared<Outcome>();
+    QThread* worker = QThread::create([devices = m_pDevices, session, outcome, deviceIndex, command] {
+        CSCSIDevice& device = *devices->GetAt(deviceIndex);
+        outcome->m_nResult = DeviceAccess::SendCommand(device, command, *session, outcome->m_nSystemError);
+        // Telling a SAF-TE processor may take an INQUIRY of its own: that too stays off the GUI.
+        if (outcome->m_nResult == 1 && session->m_request.ScsiStatus == 0)
+            outcome->m_bSafte = device.IsSafteDevice();
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, number, session, outcome, deviceIndex] {
+        if (number != m_nCommand || !m_bBusy)
+            return; // abandoned, or overtaken by a later command
+        SetBusy(false);
+        CSCSIDevice* device = m_pDevices->GetAt(deviceIndex);
+        const DeviceAccess::PassThroughRequest& request = session->m_request;
+        if (outcome->m_nResult == 1 && request.ScsiStatus == 0) {
+            std::string product = device->GetProductId();
+            if (outcome->m_bSafte)
+                product += DiskLensApp::kSafteSuffix;
+            m_pFieldView->SetDevice(device->GetVendorId(), product, device->m_nDeviceType,
+                                    device->m_nBusType);
+            // The view keeps pointing into the session until the next answer replaces both.
+            m_pShownSession = session;
+            m_pFieldView->SetCommand(request.Cdb, request.CdbLength, session->Data(),
+                                     static_cast<int32_t>(request.DataTransferLength));
+            m_pFieldView->Decode(true);
+            m_pFieldView->show();
+        } else {
+            ShowMessage(QString::fromUtf8(FailureText(outcome->m_nSystemError, request.ScsiStatus,
+                                                      request.SenseData, request.SenseInfoLength)));
+            Beep();
+        }
+        emit CommandFinished();
+    });
+    SetBusy(true);
+    ShowMessage(QString::fromLatin1(kWaitingText));
+    worker->start();
+}
 
-    const DeviceAccess::PassThroughRequest& request = m_session.m_request;
-    if (result == 1 && request.ScsiStatus == 0) {
-        std::string product = device->GetProductId();
-        if (device->IsSafteDevice())
-            product += DiskLensApp::kSafteSuffix;
-        m_pFieldView->SetDevice(device->GetVendorId(), product, device->m_nDeviceType, device->m_nBusType);
-        // The view keeps pointing into the session until the next command replaces both.
-        m_pFieldView->SetCommand(request.Cdb, request.CdbLength, m_session.Data(),
-                                 static_cast<int32_t>(request.DataTransferLength));
-        m_pFieldView->Decode(true);
-        m_pFieldView->show();
-        return;
+void CDiskLensDlg::SetBusy(bool busy) {
+    m_bBusy = busy;
+    m_pDeviceList->setEnabled(!busy);
+    m_pCommandList->setEnabled(!busy);
+    m_pCancel->setVisible(busy);
+    if (busy) {
+        setCursor(Qt::BusyCursor);
+        m_pCancel->setFocus();
+    } else {
+        unsetCursor();
     }
-    const std::string text =
-        FailureText(systemError, request.ScsiStatus, request.SenseData, request.SenseInfoLength);
-    ShowMessage(QString::fromUtf8(text));
-    Beep();
+}
+
+void CDiskLensDlg::OnCancel() {
+    if (!m_bBusy)
+        return;
+    SetBusy(false);
+    // The same command can be chosen again at once.
+    const QSignalBlocker blocker(m_pCommandList);
+    m_pCommandList->setCurrentIndex(-1);
+    ShowMessage(QString::fromLatin1(kAbandonedText));
+    m_pCommandList->setFocus();
+    emit CommandFinished();
+}
+
+void CDiskLensDlg::WaitForCommand() {
+    if (!m_bBusy)
+        return;
+    QEventLoop loop;
+    connect(this, &CDiskLensDlg::CommandFinished, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void CDiskLensDlg::ShowMessage(const QString& text) {

@@ -48,6 +48,11 @@ public:
 // `text` cut to the length an entry holds, never in the middle of a surrogate pair.
 QString ItemText(const std::string& text);
 
+// Shown while a command is out, and after the user stopped waiting for one.
+inline constexpr const char* kWaitingText = "Waiting for the device to answer...";
+inline constexpr const char* kAbandonedText =
+    "The command was abandoned; the device may still be working on it, and its answer will be ignored.";
+
 class CDiskLensDlg : public QDialog {
     Q_OBJECT
 
@@ -66,7 +71,17 @@ public:
     GraphicsEngine::CWndCDBDiskLens* FieldView() const { return m_pFieldView; }
     QFrame* DisplayArea() const { return m_pDisplayArea; }
     QLabel* VersionLabel() const { return m_pVersion; }
-    const DeviceAccess::CSCSIDeviceArray& Devices() const { return m_arrDevices; }
+    QPushButton* CancelButton() const { return m_pCancel; }
+    const DeviceAccess::CSCSIDeviceArray& Devices() const { return *m_pDevices; }
+
+    // A command is out and its answer not yet shown.
+    bool IsBusy() const { return m_bBusy; }
+    // Runs the event loop until the command that is out has been answered or abandoned.
+    void WaitForCommand();
+
+signals:
+    // The answer of a command is shown, or the wait for it was abandoned.
+    void CommandFinished();
 
 protected:
     // The speaker's simple beep after a failed command.
@@ -77,13 +92,21 @@ private:
     void OnDeviceSelChange();
     void OnCommandSelChange();
     void OnHelp();
+    // Gives up waiting for the command that is out; the kernel still finishes it.
+    void OnCancel();
+    void SetBusy(bool busy);
     void FillDeviceList();
     void FillCommandList();
     // The device of the selected entry; null for none, the root or a group header.
     DeviceAccess::CSCSIDevice* SelectedDevice() const;
 
-    DeviceAccess::CSCSIDeviceArray m_arrDevices;
-    DeviceAccess::CPassThroughSession m_session;
+    // Shared with the worker threads: a command the user stopped waiting for still runs on its
+    // device and session, which must outlive the dialog if need be.
+    std::shared_ptr<DeviceAccess::CSCSIDeviceArray> m_pDevices;
+    std::shared_ptr<DeviceAccess::CPassThroughSession> m_pShownSession; // the data the view shows
+    unsigned m_nCommand = 0; // numbers the commands sent; an answer to an older one is dropped
+    bool m_bBusy = false;
+    QPushButton* m_pCancel = nullptr;
     QComboBox* m_pDeviceList = nullptr;
     QComboBox* m_pCommandList = nullptr;
     QFrame* m_pDisplayArea = nullptr;

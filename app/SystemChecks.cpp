@@ -1,16 +1,14 @@
 #include "SystemChecks.h"
 
+#include "disklens/device/Platform.h"
+
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 namespace DiskLensApp {
 
 namespace {
-
-constexpr int kCapSysRawIo = 17; // linux/capability.h
 
 std::string RunningKernelRelease() {
     struct utsname name {};
@@ -40,15 +38,9 @@ CSystemChecksLSL::CSystemChecksLSL() : CSystemChecksLSL(RunningKernelRelease()) 
 CSystemChecksLSL::CSystemChecksLSL(std::string kernelRelease)
     : m_bSupportedSystem(KernelHasSgIo(kernelRelease)) {}
 
-bool CSystemChecksLSL::IsAdministrator() {
-    if (::geteuid() == 0)
-        return true;
-    std::ifstream file("/proc/self/status");
-    if (!file)
-        return false;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return HasRawIoCapability(text.str());
+bool CSystemChecksLSL::IsAdministrator(DeviceAccess::CPlatform& platform,
+                                       const std::vector<std::string>& extraNodes) {
+    return ::geteuid() == 0 || platform.CanReachAnyDevice(extraNodes);
 }
 
 bool KernelHasSgIo(const std::string& release) {
@@ -62,24 +54,6 @@ bool KernelHasSgIo(const std::string& release) {
         return false;
     ++pos;
     return ReadNumber(release, pos) >= 6;
-}
-
-bool HasRawIoCapability(const std::string& procStatus) {
-    std::istringstream lines(procStatus);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("CapEff:", 0) != 0)
-            continue;
-        const std::string hex = line.substr(7);
-        size_t used = 0;
-        try {
-            const uint64_t mask = std::stoull(hex, &used, 16);
-            return used > 0 && ((mask >> kCapSysRawIo) & 1u) != 0;
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
-    return false;
 }
 
 bool IsScreenLargeEnough(int width, int height) {

@@ -1,6 +1,7 @@
 // disklens: the desktop viewer.
 #include "AppVersion.h"
 #include "DiskLensApp.h"
+#include "ElevatedRights.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -18,6 +19,12 @@ QStringList Arguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace DiskLensApp;
+    // Before Qt exists: it would load plugins named by the environment and the command line.
+    if (const std::string refusal = ElevatedRightsRefusal("disklens", CurrentProcessRights());
+        !refusal.empty()) {
+        std::fputs(refusal.c_str(), stderr);
+        return ExitRefused;
+    }
     // Help and version need no display, so they are answered before Qt looks for one.
     const CAppOptions early = ParseOptions(Arguments(argc, argv));
     if (early.m_bHelp || early.m_bVersion) {

@@ -80,6 +80,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CLI::App* list = app.add_subcommand("list", "List the devices, grouped as the viewer groups them");
     bool listJson = false;
     list->add_flag("--json", listJson, "Print a JSON array");
+    bool listHold = false;
+    list->add_flag("--hold", listHold,
+                   "Keep the device list until standard input ends, as the viewer keeps it while open");
 
     CLI::App* send =
         app.add_subcommand("send", "Send one of the viewer's four commands and decode the answer");
@@ -116,6 +119,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     std::string captureFile;
     capture->add_option("DEVICE", captureDevices, "List indices or device nodes")->required();
     capture->add_option("-o,--output", captureFile, "Replay file to write")->required();
+    bool captureForce = false;
+    capture->add_flag("--force", captureForce, "Replace the output file if it exists");
 
     try {
         app.parse(argc, argv);
@@ -139,14 +144,14 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                                       : OutputForm::Text,
                          out, err, color);
     if (list->parsed())
-        return RunList(global, listJson, out, err);
+        return RunList(global, listJson, listHold, out, err);
     if (send->parsed())
         return RunSend(global, sendDevice, sendCommand,
                        sendJson   ? OutputForm::Json
                        : sendGrid ? OutputForm::Grid
                                   : OutputForm::Text,
                        out, err, color);
-    return RunCapture(global, captureDevices, captureFile, out, err);
+    return RunCapture(global, captureDevices, captureFile, captureForce, out, err);
 }
 
 } // namespace DiskLensCli

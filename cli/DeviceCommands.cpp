@@ -7,6 +7,7 @@
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
 #include "disklens/device/HexBytes.h"
+#include "disklens/device/OutputFile.h"
 #include "disklens/device/PassThrough.h"
 #include "disklens/device/Replay.h"
 #include "disklens/device/SCSIDevice.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
+#include <limits>
 
 namespace DiskLensCli {
 
@@ -24,7 +27,6 @@ using DiskLensApp::kCommandTable;
 using nlohmann::ordered_json;
 
 namespace {
-
 
 // The device list of the chosen source; null with a message in `error` when it cannot be had.
 std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::string& error) {
@@ -155,24 +157,17 @@ void PrintFailure(std::ostream& out, const CSCSIExchange& exchange, const std::s
     out << "  Error code: " << exchange.m_nSystemError << '\n';
 }
 
-} // namespace
-
-int RunList(const GlobalOptions& global, bool json, std::ostream& out, std::ostream& err) {
-    std::string error;
-    const auto devices = OpenDevices(global, error);
-    if (!devices) {
-        err << "disklens-cli: " << error << '\n';
-        return ExitUsage;
-    }
+// The devices in the viewer's groups, as text or as a JSON array.
+int PrintDevices(const CSCSIDeviceArray& devices, bool json, std::ostream& out) {
     std::vector<int32_t> types;
-    for (int i = 0; i < devices->GetCount(); ++i)
-        types.push_back(devices->GetAt(i)->m_nDeviceType);
+    for (int i = 0; i < devices.GetCount(); ++i)
+        types.push_back(devices.GetAt(i)->m_nDeviceType);
     const auto groups = DiskLensApp::GroupDevices(types);
     if (json) {
         ordered_json array = ordered_json::array();
         for (const auto& group : groups) {
             for (int index : group.devices)
-                array.push_back(DeviceJson(*devices->GetAt(index), index));
+                array.push_back(DeviceJson(*devices.GetAt(index), index));
         }
         out << array.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
         return ExitDecoded;
@@ -182,10 +177,11 @@ int RunList(const GlobalOptions& global, bool json, std::ostream& out, std::ostr
     for (const auto& group : groups) {
         out << DiskLensApp::GroupText(group.group) << '\n';
         for (int index : group.devices) {
-            const CSCSIDevice& d = *devices->GetAt(index);
-            out << "  [" << index << "] " << d.GetDisplayName() << "  " << d.m_strDevicePath << "  type "
+            const CSCSIDevice& d = *devices.GetAt(index);
+            out << "  [" << index << "] " << TerminalText(d.GetDisplayName()) << "  "
+                << TerminalText(d.m_strDevicePath) << "  type "
                 << DatabaseEngine::HexText(static_cast<uint32_t>(d.m_nDeviceType) & 0xFF, 2) << "  bus "
-                << d.m_nBusType << "  rev " << DatabaseEngine::Trim(d.m_strRevision);
+                << d.m_nBusType << "  rev " << TerminalText(DatabaseEngine::Trim(d.m_strRevision));
             if (d.m_bAddressKnown)
                 out << "  " << d.m_nPortNumber << ':' << d.m_nPathId << ':' << d.m_nTargetId << ':'
                     << d.m_nLun;
@@ -193,6 +189,23 @@ int RunList(const GlobalOptions& global, bool json, std::ostream& out, std::ostr
         }
     }
     return ExitDecoded;
+}
+
+} // namespace
+
+int RunList(const GlobalOptions& global, bool json, bool hold, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const auto devices = OpenDevices(global, error);
+    if (!devices) {
+        err << "disklens-cli: " << error << '\n';
+        return ExitUsage;
+    }
+    const int status = PrintDevices(*devices, json, out);
+    if (hold) {
+        out.flush();
+        std::cin.ignore(std::numeric_limits<std::streamsize>::max());
+    }
+    return status;
 }
 
 int RunSend(const GlobalOptions& global, const std::string& which, const std::string& commandName,
@@ -249,8 +262,14 @@ int RunSend(const GlobalOptions& global, const std::string& which, const std::st
 }
 
 int RunCapture(const GlobalOptions& global, const std::vector<std::string>& which, const std::string& file,
-               std::ostream& out, std::ostream& err) {
+               bool force, std::ostream& out, std::ostream& err) {
     std::string error;
+    // Learnt before anything is sent: an output that cannot be written would waste every command.
+    COutputFile output;
+    if (!output.Open(file, force, error)) {
+        err << "disklens-cli: capture: " << error << '\n';
+        return ExitUsage;
+    }
     const auto devices = OpenDevices(global, error);
     if (!devices) {
         err << "disklens-cli: " << error << '\n';
@@ -275,9 +294,9 @@ int RunCapture(const GlobalOptions& global, const std::vector<std::string>& whic
                 continue;
             writer.AddExchange(recorded, SendCommand(device, ToScsiCommand(kCommandTable[i]), session));
         }
-        out << "captured [" << index << "] " << device.GetDisplayName() << '\n';
+        out << "captured [" << index << "] " << TerminalText(device.GetDisplayName()) << '\n';
     }
-    if (!writer.Save(file, error)) {
+    if (!output.Commit(writer.ToJson(), error)) {
         err << "disklens-cli: " << error << '\n';
         return ExitFailed;
     }

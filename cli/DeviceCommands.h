@@ -15,10 +15,13 @@ struct GlobalOptions {
     bool demo = false;
 };
 
-int RunList(const GlobalOptions& global, bool json, std::ostream& out, std::ostream& err);
+// With `hold`, the device list stays as it is after printing until standard input ends, as the
+// viewer's does while its window is open.
+int RunList(const GlobalOptions& global, bool json, bool hold, std::ostream& out, std::ostream& err);
 int RunSend(const GlobalOptions& global, const std::string& device, const std::string& command,
             OutputForm form, std::ostream& out, std::ostream& err, bool color);
+// Writes the replay file whole or not at all; an existing file is replaced only with `force`.
 int RunCapture(const GlobalOptions& global, const std::vector<std::string>& devices, const std::string& file,
-               std::ostream& out, std::ostream& err);
+               bool force, std::ostream& out, std::ostream& err);
 
 } // namespace DiskLensCli

@@ -61,7 +61,7 @@ void PrintRule(std::ostream& out) {
 
 void PrintGridList(std::ostream& out, const char* heading, const std::string& command,
                    const DecodedList& list, bool color) {
-    out << heading << " - " << command << '\n';
+    out << heading << " - " << TerminalText(command) << '\n';
     out << "Byte  |";
     for (int bit = 7; bit >= 0; --bit) {
         char label[16];
@@ -98,7 +98,7 @@ void PrintGridList(std::ostream& out, const char* heading, const std::string& co
                 --low;
             const size_t width = static_cast<size_t>((bit - low + 1) * (kBitWidth + 1) - 1);
             const CLSFieldWnd* f = owner[bit];
-            const std::string text = Fit(f != nullptr ? CellText(*f, byte) : "", width);
+            const std::string text = Fit(f != nullptr ? TerminalText(CellText(*f, byte)) : "", width);
             const char* paint = f != nullptr && color ? HighlightColor(f->m_nHighlight) : "";
             out << paint << text << (*paint != '\0' ? "\x1b[0m" : "") << '|';
             bit = low - 1;
@@ -116,11 +116,12 @@ void PrintGridList(std::ostream& out, const char* heading, const std::string& co
     for (const CLSFieldWnd& f : list.fields) {
         if (f.m_strMessage.empty())
             continue;
-        out << "  " << f.m_nStartByte << '.' << f.m_nStartBit << ' ' << f.m_strName << ":\n";
+        out << "  " << f.m_nStartByte << '.' << f.m_nStartBit << ' ' << TerminalText(f.m_strName) << ":\n";
         size_t start = 0;
         while (start <= f.m_strMessage.size()) {
             const size_t end = f.m_strMessage.find('\n', start);
-            out << "      " << f.m_strMessage.substr(start, end == std::string::npos ? end : end - start)
+            out << "      "
+                << TerminalText(f.m_strMessage.substr(start, end == std::string::npos ? end : end - start))
                 << '\n';
             if (end == std::string::npos)
                 break;

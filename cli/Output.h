@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
 
 namespace DiskLensCli {
 
@@ -20,6 +21,11 @@ enum class OutputForm { Text, Grid, Json };
 
 // One of the three forms.
 void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool color);
+
+// `text` with every control character written as \xHH (ESC as \x1B), C1 controls included, so
+// that strings a device sends cannot move the cursor, retitle or clear the terminal that shows
+// them. JSON escapes them itself.
+std::string TerminalText(const std::string& text);
 
 // The object scripts rely on; `send` adds its keys to it.
 nlohmann::ordered_json ToJson(const CommandDecode& decode);

@@ -24,7 +24,7 @@ void AppendMessage(std::string& text, const std::string& message) {
         const size_t end = message.find('\n', start);
         const size_t length = (end == std::string::npos ? message.size() : end) - start;
         if (length > 0)
-            text.append("      ").append(message, start, length);
+            text.append("      ").append(TerminalText(message.substr(start, length)));
         text += '\n';
         if (end == std::string::npos)
             break;
@@ -35,12 +35,12 @@ void AppendMessage(std::string& text, const std::string& message) {
 void PrintList(std::ostream& out, const char* heading, const std::string& command, const DecodedList& list) {
     std::string text;
     text.reserve(static_cast<size_t>(list.fields.GetCount()) * 80 + 64);
-    text.append(heading).append(" - ").append(command) += '\n';
+    text.append(heading).append(" - ").append(TerminalText(command)) += '\n';
     for (const CLSFieldWnd& field : list.fields) {
         text += "  ";
         AppendPadded(text, Range(field), 13);
-        AppendPadded(text, field.m_strName, 40);
-        text.append(field.m_strValue) += '\n';
+        AppendPadded(text, TerminalText(field.m_strName), 40);
+        text.append(TerminalText(field.m_strValue)) += '\n';
         if (!field.m_strMessage.empty())
             AppendMessage(text, field.m_strMessage);
     }
@@ -48,6 +48,29 @@ void PrintList(std::ostream& out, const char* heading, const std::string& comman
 }
 
 } // namespace
+
+std::string TerminalText(const std::string& text) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    const auto escape = [](std::string& out, unsigned value) {
+        out.append("\\x").push_back(Digits[(value >> 4) & 0xF]);
+        out.push_back(Digits[value & 0xF]);
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            escape(out, c);
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // U+0080 to U+009F: 8-bit controls such as CSI (9Bh), which some terminals obey.
+            escape(out, static_cast<unsigned char>(text[++i]));
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
 
 void PrintText(std::ostream& out, const CommandDecode& decode) {
     PrintList(out, "CDB", decode.command, decode.cdb);

@@ -1,11 +1,18 @@
 // disklens-cli: list devices, send a command, decode offline, capture a replay file.
 #include "Cli.h"
+#include "ElevatedRights.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    if (const std::string refusal =
+            DiskLensApp::ElevatedRightsRefusal("disklens-cli", DiskLensApp::CurrentProcessRights());
+        !refusal.empty()) {
+        std::cerr << refusal;
+        return DiskLensCli::ExitUsage;
+    }
     const bool color = isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr;
     return DiskLensCli::RunCli(argc, argv, std::cout, std::cerr, color);
 }

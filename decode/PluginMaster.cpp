@@ -177,7 +177,12 @@ int32_t CLSPluginMaster::Decode(CLSFieldWndArray& fields, int isData, uint32_t i
 
     const uint8_t operationCode = m_pCdb != nullptr && m_nCdbLength > 0 ? m_pCdb[0] : 0;
     if (isData == 1 && IsModeCommand(operationCode)) {
-        WalkModePages(m_typeAll, fields, *decoder);
+        // The registry routes some pages to a decoder of its own; the rest go to the decoder
+        // that decoded the command.
+        WalkModePages(m_typeAll, fields, [&](int32_t index) -> CLSDatabase& {
+            CLSPluginBase* routed = DecoderByIndex(static_cast<uint32_t>(index));
+            return routed != nullptr ? *routed : *decoder;
+        });
         covered = m_nDataLength;
     }
 

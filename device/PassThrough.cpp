@@ -55,12 +55,15 @@ CSCSIExchange SendCommand(CSCSIDevice& device, const ScsiCommand& command, CPass
 
     const PassThroughRequest& request = session.m_request;
     exchange.m_nScsiStatus = request.ScsiStatus;
-    exchange.m_nTransferredLength = std::min(request.DataTransferLength, exchange.m_nRequestedLength);
-    exchange.m_abData.assign(session.Data(), session.Data() + exchange.m_nTransferredLength);
     if (request.ScsiStatus != 0) {
+        // Whatever a driver reports as transferred with a status other than GOOD is no answer
+        // (often stale bytes of its own buffer); the sense data says what happened.
         const size_t senseLength = std::min<size_t>(request.SenseInfoLength, RequestSenseLength);
         exchange.m_abSense.assign(request.SenseData, request.SenseData + senseLength);
+        return exchange;
     }
+    exchange.m_nTransferredLength = std::min(request.DataTransferLength, exchange.m_nRequestedLength);
+    exchange.m_abData.assign(session.Data(), session.Data() + exchange.m_nTransferredLength);
     return exchange;
 }
 

@@ -8,11 +8,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <map>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace DeviceAccess {
 
@@ -46,7 +51,8 @@ struct FormatFault {
 
 class CReader {
 public:
-    std::vector<ReplayDevice> Read(const json& root) {
+    // The top level of a file whose devices were read while it was parsed (and taken out of it).
+    std::vector<ReplayDevice> Read(const json& root, std::vector<ReplayDevice> devicesRead) {
         if (!root.is_object())
             throw FormatFault{"", "the top level is not an object"};
         const json* format = Member(root, "format");
@@ -59,11 +65,10 @@ public:
         if (devices == nullptr || !devices->is_array())
             throw FormatFault{"devices", "missing or not an array"};
 
-        std::vector<ReplayDevice> result;
-        for (size_t i = 0; i < devices->size(); ++i)
-            result.push_back(ReadDevice((*devices)[i], "devices[" + std::to_string(i) + "]", result));
-        return result;
+        return devicesRead;
     }
+
+    ReplayDevice ReadDevice(const json& item, const std::string& where);
 
 private:
     static const json* Member(const json& object, const char* key) {
@@ -111,57 +116,7 @@ private:
         return bytes;
     }
 
-    static ReplayDevice ReadDevice(const json& item, const std::string& where,
-                                   const std::vector<ReplayDevice>& earlier) {
-        if (!item.is_object())
-            throw FormatFault{where, "not an object"};
-        ReplayDevice device;
-        device.m_strPath = Text(item, "path", where);
-        if (device.m_strPath.empty())
-            throw FormatFault{Join(where, "path"), "missing or empty"};
-        device.m_strVendorId = Text(item, "vendor", where);
-        device.m_strProductId = Text(item, "product", where);
-        device.m_strRevision = Text(item, "revision", where);
-        device.m_nDeviceType = static_cast<int>(Integer(item, "deviceType", where, 0, 31).value_or(-1));
-        device.m_nBusType = static_cast<int>(Integer(item, "busType", where, 0, 255).value_or(0));
-        if (const json* multiPath = Member(item, "multiPath")) {
-            if (!multiPath->is_boolean())
-                throw FormatFault{Join(where, "multiPath"), "not true or false"};
-            device.m_bMultiPath = multiPath->get<bool>();
-        }
-        if (const auto port = Integer(item, "port", where, 0, INT32_MAX)) {
-            device.m_bPortDevice = true;
-            device.m_nPort = static_cast<int>(*port);
-            for (auto [key, member] :
-                 {std::pair{"pathId", &device.m_nPathId}, std::pair{"targetId", &device.m_nTargetId},
-                  std::pair{"lun", &device.m_nLun}}) {
-                const auto value = Integer(item, key, where, 0, 255);
-                if (!value)
-                    throw FormatFault{Join(where, key), "missing for a port device"};
-                *member = static_cast<int>(*value);
-            }
-        }
-        for (const ReplayDevice& other : earlier) {
-            if (!device.m_bPortDevice && !other.m_bPortDevice && other.m_strPath == device.m_strPath)
-                throw FormatFault{Join(where, "path"), "\"" + device.m_strPath + "\" is listed twice"};
-            if (device.m_bPortDevice && other.m_bPortDevice && other.m_nPort == device.m_nPort &&
-                other.m_nPathId == device.m_nPathId && other.m_nTargetId == device.m_nTargetId &&
-                other.m_nLun == device.m_nLun)
-                throw FormatFault{where, "a second unit at the same port address"};
-        }
-
-        if (const json* responses = Member(item, "responses")) {
-            if (!responses->is_array())
-                throw FormatFault{Join(where, "responses"), "not an array"};
-            for (size_t i = 0; i < responses->size(); ++i)
-                device.m_arrResponses.push_back(ReadResponse(
-                    (*responses)[i], Join(where, "responses") + "[" + std::to_string(i) + "]", device));
-        }
-        return device;
-    }
-
-    static ReplayResponse ReadResponse(const json& item, const std::string& where,
-                                       const ReplayDevice& device) {
+    static ReplayResponse ReadResponse(const json& item, const std::string& where) {
         if (!item.is_object())
             throw FormatFault{where, "not an object"};
         ReplayResponse response;
@@ -184,18 +139,149 @@ private:
             throw FormatFault{Join(where, "transferred"), std::to_string(*transferred) + " but " +
                                                               std::to_string(response.m_abData.size()) +
                                                               " data bytes"};
-        for (const ReplayResponse& other : device.m_arrResponses) {
-            if (other.m_abCdb == response.m_abCdb)
-                throw FormatFault{Join(where, "cdb"),
-                                  FormatHexBytes(response.m_abCdb) + " is recorded twice"};
-        }
         return response;
     }
+
+    // Duplicates are found by hashing: a file of many devices must not take quadratic time.
+    std::unordered_set<std::string> m_setPaths;
+    std::unordered_set<uint64_t> m_setPortUnits;
+};
+
+ReplayDevice CReader::ReadDevice(const json& item, const std::string& where) {
+    if (!item.is_object())
+        throw FormatFault{where, "not an object"};
+    ReplayDevice device;
+    device.m_strPath = Text(item, "path", where);
+    if (device.m_strPath.empty())
+        throw FormatFault{Join(where, "path"), "missing or empty"};
+    device.m_strVendorId = Text(item, "vendor", where);
+    device.m_strProductId = Text(item, "product", where);
+    device.m_strRevision = Text(item, "revision", where);
+    device.m_nDeviceType = static_cast<int>(Integer(item, "deviceType", where, 0, 31).value_or(-1));
+    device.m_nBusType = static_cast<int>(Integer(item, "busType", where, 0, 255).value_or(0));
+    if (const json* multiPath = Member(item, "multiPath")) {
+        if (!multiPath->is_boolean())
+            throw FormatFault{Join(where, "multiPath"), "not true or false"};
+        device.m_bMultiPath = multiPath->get<bool>();
+    }
+    if (const auto port = Integer(item, "port", where, 0, INT32_MAX)) {
+        device.m_bPortDevice = true;
+        device.m_nPort = static_cast<int>(*port);
+        for (auto [key, member] :
+             {std::pair{"pathId", &device.m_nPathId}, std::pair{"targetId", &device.m_nTargetId},
+              std::pair{"lun", &device.m_nLun}}) {
+            const auto value = Integer(item, key, where, 0, 255);
+            if (!value)
+                throw FormatFault{Join(where, key), "missing for a port device"};
+            *member = static_cast<int>(*value);
+        }
+    }
+    if (!device.m_bPortDevice && !m_setPaths.insert(device.m_strPath).second)
+        throw FormatFault{Join(where, "path"), "\"" + device.m_strPath + "\" is listed twice"};
+    if (device.m_bPortDevice &&
+        !m_setPortUnits
+             .insert(static_cast<uint64_t>(device.m_nPort) << 24 |
+                     static_cast<uint64_t>(device.m_nPathId) << 16 |
+                     static_cast<uint64_t>(device.m_nTargetId) << 8 | static_cast<uint64_t>(device.m_nLun))
+             .second)
+        throw FormatFault{where, "a second unit at the same port address"};
+
+    if (const json* responses = Member(item, "responses")) {
+        if (!responses->is_array())
+            throw FormatFault{Join(where, "responses"), "not an array"};
+        std::unordered_set<std::string> cdbs;
+        for (size_t i = 0; i < responses->size(); ++i) {
+            ReplayResponse response =
+                ReadResponse((*responses)[i], Join(where, "responses") + "[" + std::to_string(i) + "]");
+            if (!cdbs.emplace(response.m_abCdb.begin(), response.m_abCdb.end()).second)
+                throw FormatFault{Join(Join(where, "responses") + "[" + std::to_string(i) + "]", "cdb"),
+                                  FormatHexBytes(response.m_abCdb) + " is recorded twice"};
+            device.m_arrResponses.push_back(std::move(response));
+        }
+    }
+    return device;
+}
+
+// Reads the file while it is parsed: the limits are checked at every step, before the tree grows
+// past them, and each device is taken out of the tree as soon as it is complete, so the tree
+// never holds more than one device.
+class CStreamingRead {
+public:
+    bool OnEvent(int depth, json::parse_event_t event, json& parsed) {
+        using Event = json::parse_event_t;
+        if (event == Event::object_end || event == Event::array_end) {
+            const bool device = event == Event::object_end && depth == 2 && InDevices();
+            m_arrOpen.pop_back();
+            if (!device)
+                return true;
+            m_arrDevices.push_back(m_reader.ReadDevice(parsed, DeviceWhere()));
+            return false; // dropped from the tree: it lives on in m_arrDevices
+        }
+        if (event == Event::key || event == Event::value) {
+            if (parsed.is_string() &&
+                parsed.get_ref<const std::string&>().size() > ReplayLimits::MaxStringBytes)
+                throw FormatFault{"", "a string of more than " +
+                                          std::to_string(ReplayLimits::MaxStringBytes) + " bytes"};
+        }
+        // Every key, and every value or container that opens, is one more entry of the container
+        // around it.
+        if (event == Event::key || (!m_arrOpen.empty() && !m_arrOpen.back().m_bObject)) {
+            if (!m_arrOpen.empty() && ++m_arrOpen.back().m_nEntries > ReplayLimits::MaxElements)
+                throw FormatFault{"", "more than " + std::to_string(ReplayLimits::MaxElements) +
+                                          " entries in one array or object"};
+        }
+        if (event == Event::key && depth == 1) {
+            m_strRootKey = parsed.get<std::string>();
+            if (m_strRootKey == "devices" && m_bDevicesSeen)
+                throw FormatFault{"devices", "given twice"};
+            m_bDevicesSeen = m_bDevicesSeen || m_strRootKey == "devices";
+            return true;
+        }
+        if (event != Event::key && ++m_nValues > ReplayLimits::MaxValues)
+            throw FormatFault{"", "more than " + std::to_string(ReplayLimits::MaxValues) + " values"};
+        if (depth == 2 && event != Event::key && event != Event::object_start && InDevices())
+            throw FormatFault{DeviceWhere(), "not an object"};
+        if (event == Event::object_start || event == Event::array_start) {
+            if (depth >= ReplayLimits::MaxDepth)
+                throw FormatFault{"", "nested more than " + std::to_string(ReplayLimits::MaxDepth) + " deep"};
+            m_arrOpen.push_back({event == Event::object_start, 0});
+        }
+        return true;
+    }
+
+    std::vector<ReplayDevice> m_arrDevices;
+
+private:
+    // The innermost open container is the top level's "devices" array, or an entry of it.
+    bool InDevices() const {
+        return m_arrOpen.size() >= 2 && m_arrOpen[0].m_bObject && !m_arrOpen[1].m_bObject &&
+               m_strRootKey == "devices";
+    }
+    std::string DeviceWhere() const { return "devices[" + std::to_string(m_arrOpen[1].m_nEntries - 1) + "]"; }
+
+    struct Open {
+        bool m_bObject;
+        size_t m_nEntries;
+    };
+    CReader m_reader;
+    std::vector<Open> m_arrOpen;
+    size_t m_nValues = 0;
+    std::string m_strRootKey;
+    bool m_bDevicesSeen = false;
 };
 
 class CReplayPlatform : public CPlatform {
 public:
-    explicit CReplayPlatform(std::vector<ReplayDevice> devices) : m_arrDevices(std::move(devices)) {}
+    explicit CReplayPlatform(std::vector<ReplayDevice> devices) : m_arrDevices(std::move(devices)) {
+        // Looked up by path and by port: a file of many thousand devices must not make
+        // enumeration quadratic.
+        for (size_t i = 0; i < m_arrDevices.size(); ++i) {
+            if (m_arrDevices[i].m_bPortDevice)
+                m_mapPorts[m_arrDevices[i].m_nPort].push_back(i);
+            else
+                m_mapPaths.emplace(m_arrDevices[i].m_strPath, i);
+        }
+    }
 
     // The file keeps the order of the machine it came from, so every interface device is listed
     // with the first class, in file order.
@@ -212,21 +298,17 @@ public:
     std::vector<std::string> ListConfiguredInterfaces(const std::string&) override { return {}; }
 
     DeviceHandle Open(const std::string& path, uint32_t& systemError) override {
-        for (size_t i = 0; i < m_arrDevices.size(); ++i) {
-            if (!m_arrDevices[i].m_bPortDevice && m_arrDevices[i].m_strPath == path)
-                return Keep({static_cast<int>(i), -1});
-        }
+        const auto found = m_mapPaths.find(path);
+        if (found != m_mapPaths.end())
+            return Keep({static_cast<int>(found->second), -1});
         systemError = ErrorFileNotFound;
         return InvalidHandle;
     }
 
     std::vector<int> ListPorts() override {
         std::vector<int> ports;
-        for (const ReplayDevice& device : m_arrDevices) {
-            if (device.m_bPortDevice && std::find(ports.begin(), ports.end(), device.m_nPort) == ports.end())
-                ports.push_back(device.m_nPort);
-        }
-        std::sort(ports.begin(), ports.end());
+        for (const auto& [port, units] : m_mapPorts)
+            ports.push_back(port);
         return ports;
     }
     std::string PortPath(int port) override {
@@ -245,9 +327,8 @@ public:
         if (opened == nullptr || opened->m_nPort < 0)
             return false;
         units.clear();
-        for (const ReplayDevice& device : m_arrDevices) {
-            if (!device.m_bPortDevice || device.m_nPort != opened->m_nPort)
-                continue;
+        for (size_t index : m_mapPorts[opened->m_nPort]) {
+            const ReplayDevice& device = m_arrDevices[index];
             PortUnit unit;
             unit.m_nPathId = device.m_nPathId;
             unit.m_nTargetId = device.m_nTargetId;
@@ -286,11 +367,8 @@ public:
         return true;
     }
     bool IsMultiPathMember(const std::string& path) override {
-        for (const ReplayDevice& device : m_arrDevices) {
-            if (!device.m_bPortDevice && device.m_strPath == path)
-                return device.m_bMultiPath;
-        }
-        return false;
+        const auto found = m_mapPaths.find(path);
+        return found != m_mapPaths.end() && m_arrDevices[found->second].m_bMultiPath;
     }
 
     int PassThrough(DeviceHandle handle, PassThroughRequest& request, uint32_t& systemError) override {
@@ -354,11 +432,8 @@ private:
     }
 
     const ReplayDevice* FirstOnPort(int port) const {
-        for (const ReplayDevice& device : m_arrDevices) {
-            if (device.m_bPortDevice && device.m_nPort == port)
-                return &device;
-        }
-        return nullptr;
+        const auto found = m_mapPorts.find(port);
+        return found != m_mapPorts.end() ? &m_arrDevices[found->second.front()] : nullptr;
     }
     const ReplayDevice* Addressed(DeviceHandle handle, const PassThroughRequest& request) const {
         const Opened* opened = Find(handle);
@@ -366,9 +441,12 @@ private:
             return nullptr;
         if (opened->m_nDevice >= 0)
             return &m_arrDevices[static_cast<size_t>(opened->m_nDevice)];
-        for (const ReplayDevice& device : m_arrDevices) {
-            if (device.m_bPortDevice && device.m_nPort == opened->m_nPort &&
-                device.m_nPathId == request.PathId && device.m_nTargetId == request.TargetId &&
+        const auto port = m_mapPorts.find(opened->m_nPort);
+        if (port == m_mapPorts.end())
+            return nullptr;
+        for (size_t index : port->second) {
+            const ReplayDevice& device = m_arrDevices[index];
+            if (device.m_nPathId == request.PathId && device.m_nTargetId == request.TargetId &&
                 device.m_nLun == request.Lun)
                 return &device;
         }
@@ -384,6 +462,8 @@ private:
     }
 
     std::vector<ReplayDevice> m_arrDevices;
+    std::unordered_map<std::string, size_t> m_mapPaths; // interface device path -> index
+    std::map<int, std::vector<size_t>> m_mapPorts;      // port -> its units' indices, in file order
     std::map<DeviceHandle, Opened> m_mapOpen;
     DeviceHandle m_hNext = 1;
 };
@@ -392,34 +472,83 @@ private:
 
 std::shared_ptr<CPlatform> ParseReplayPlatform(const std::string& text, const std::string& name,
                                                std::string& error) {
-    json root;
     try {
-        root = json::parse(text);
-    } catch (const json::exception& fault) { // out_of_range too: a number beyond a double
-        error = name + ": not valid JSON: " + fault.what();
-        return nullptr;
-    }
-    try {
-        return std::make_shared<CReplayPlatform>(CReader().Read(root));
+        json root;
+        CStreamingRead read;
+        try {
+            root = json::parse(text, [&read](int depth, json::parse_event_t event, json& parsed) {
+                return read.OnEvent(depth, event, parsed);
+            });
+        } catch (const json::exception& fault) { // out_of_range too: a number beyond a double
+            error = name + ": not valid JSON: " + fault.what();
+            return nullptr;
+        }
+        return std::make_shared<CReplayPlatform>(CReader().Read(root, std::move(read.m_arrDevices)));
     } catch (const FormatFault& fault) {
         error = name + ": " + (fault.m_strWhere.empty() ? "" : fault.m_strWhere + ": ") + fault.m_strWhat;
-        return nullptr;
+    } catch (const std::bad_alloc&) {
+        error = name + ": not enough memory to load it";
+    } catch (const std::length_error&) {
+        error = name + ": not enough memory to load it";
     }
+    return nullptr;
 }
 
 std::shared_ptr<CPlatform> LoadReplayPlatform(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = file + ": cannot be read: " + std::strerror(errno);
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = file + ": cannot be read";
+    std::string text;
+    try {
+        const struct Closer {
+            int m_nFd;
+            ~Closer() { ::close(m_nFd); }
+        } closer{fd};
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            error = file + ": cannot be read: " + std::strerror(errno);
+            return nullptr;
+        }
+        // A device or a folder is no replay file (/dev/zero would never end); a pipe is read up to
+        // the limit.
+        if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+            error = file + ": not a regular file";
+            return nullptr;
+        }
+        const std::string tooLarge = file + ": larger than the " +
+                                     std::to_string(ReplayLimits::MaxFileBytes >> 20) +
+                                     " MiB a replay file may have";
+        if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > ReplayLimits::MaxFileBytes) {
+            error = tooLarge;
+            return nullptr;
+        }
+        if (S_ISREG(info.st_mode))
+            text.reserve(static_cast<size_t>(info.st_size));
+        char block[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, block, sizeof block);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                error = file + ": cannot be read: " + std::strerror(errno);
+                return nullptr;
+            }
+            if (got == 0)
+                break;
+            // The file may have grown since it was measured.
+            if (text.size() + static_cast<size_t>(got) > ReplayLimits::MaxFileBytes) {
+                error = tooLarge;
+                return nullptr;
+            }
+            text.append(block, static_cast<size_t>(got));
+        }
+    } catch (const std::bad_alloc&) {
+        error = file + ": not enough memory to load it";
         return nullptr;
     }
-    return ParseReplayPlatform(text.str(), file, error);
+    return ParseReplayPlatform(text, file, error);
 }
 
 } // namespace DeviceAccess

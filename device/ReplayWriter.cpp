@@ -1,12 +1,10 @@
 // Writing devices and their exchanges in the replay format.
 #include "ReplayFormat.h"
 #include "disklens/device/HexBytes.h"
+#include "disklens/device/OutputFile.h"
 #include "disklens/device/Replay.h"
 #include "disklens/device/SCSIDevice.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace DeviceAccess {
@@ -86,17 +84,9 @@ std::string CReplayWriter::ToJson() const {
     return root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-bool CReplayWriter::Save(const std::string& file, std::string& error) const {
-    const std::string text = ToJson();
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-        error = file + ": cannot be written: " + std::strerror(errno);
-        return false;
-    }
-    return true;
+bool CReplayWriter::Save(const std::string& file, std::string& error, bool replace) const {
+    COutputFile output;
+    return output.Open(file, replace, error) && output.Commit(ToJson(), error);
 }
 
 } // namespace DeviceAccess

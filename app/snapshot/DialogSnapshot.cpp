@@ -93,6 +93,7 @@ int main(int argc, char* argv[]) {
         if (!ok || row < 0 || row >= dialog.CommandList()->count())
             return Fail(QStringLiteral("no command %1 for this device").arg(parser.value(commandOption)));
         dialog.CommandList()->setCurrentIndex(row);
+        dialog.WaitForCommand();
     }
     return Save(dialog, output) ? 0 : Fail(QStringLiteral("cannot write ") + output);
 }

@@ -1,5 +1,6 @@
 // Protocol-specific port log page (18h), with the SAS phy log descriptors of SAS-2.
 #include "common/LogPageLayouts.h"
+#include "common/SasPhyLayouts.h"
 #include "tables/ProtocolIdentifiers.h"
 
 #include <algorithm>
@@ -16,11 +17,26 @@ constexpr ValueName kAttachedDeviceTypeNames[] = {
     kValueNameEnd,
 };
 
-constexpr ValueName kLinkRateNames[] = {
-    {0x0, "Unknown"},     {0x1, "Disabled"},      {0x2, "Phy Reset Problem"},
-    {0x3, "Spinup Hold"}, {0x4, "Port Selector"}, {0x8, "1.5 Gbps"},
-    {0x9, "3.0 Gbps"},    {0xA, "6.0 Gbps"},      kValueNameEnd,
+} // namespace
+
+// SPL-5 negotiated link rates.
+const ValueName kLinkRateNames[] = {
+    {0x0, "Unknown"},
+    {0x1, "Disabled"},
+    {0x2, "Phy Reset Problem"},
+    {0x3, "Spinup Hold"},
+    {0x4, "Port Selector"},
+    {0x5, "Reset in Progress"},
+    {0x6, "Unsupported Phy Attached"},
+    {0x8, "1.5 Gbps"},
+    {0x9, "3.0 Gbps"},
+    {0xA, "6.0 Gbps"},
+    {0xB, "12.0 Gbps"},
+    {0xC, "22.5 Gbps"},
+    kValueNameEnd,
 };
+
+namespace {
 
 constexpr ValueName kPhyEventSourceNames[] = {
     {0x00, "No event"},
@@ -108,8 +124,10 @@ constexpr FieldTableEntry kSasPhyLogDescriptor[] = {
     kFieldTableEnd,
 };
 
+} // namespace
+
 // SAS-1 descriptors carry no length (byte 3 is zero) and are always 48 bytes.
-constexpr FieldTableEntry kLegacySasPhyLogDescriptor[] = {
+const FieldTableEntry kLegacySasPhyLogDescriptor[] = {
     {0, 7, 0, 0, "Reserved", Hex, nullptr},
     {1, 7, 1, 0, "Phy Identifier", Hex, nullptr},
     {2, 7, 3, 0, "Reserved", Hex, nullptr},
@@ -138,6 +156,8 @@ constexpr FieldTableEntry kLegacySasPhyLogDescriptor[] = {
     {44, 7, 47, 0, "Phy Reset Problem", Hex, nullptr},
     kFieldTableEnd,
 };
+
+namespace {
 
 constexpr FieldTableEntry kPhyEventDescriptor[] = {
     {0, 7, 2, 0, "Reserved", Hex, nullptr},

@@ -142,6 +142,9 @@ CLSPluginBase::Lengths CLSPluginTypeAll::ComputeLengths() const {
         lengths.newLength = inquiry.newLength;
         break;
     }
+    case 0x15: // MODE SELECT (6): the parameter list length is all there is
+        lengths.hasNewLength = CdbValue(4, 1, lengths.newLength);
+        break;
     case 0x1A: // MODE SENSE (6)
         rule(1, 4, 1, 0, 1, 1);
         break;
@@ -150,6 +153,9 @@ CLSPluginBase::Lengths CLSPluginTypeAll::ComputeLengths() const {
         break;
     case 0x4D: // LOG SENSE
         rule(4, 7, 2, 2, 2, 4);
+        break;
+    case 0x55: // MODE SELECT (10)
+        lengths.hasNewLength = CdbValue(7, 2, lengths.newLength);
         break;
     case 0x5A: // MODE SENSE (10)
         rule(2, 7, 2, 0, 2, 2);

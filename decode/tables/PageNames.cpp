@@ -1,5 +1,6 @@
 #include "tables/PageNames.h"
 
+#include "common/ModePages.h"
 #include "disklens/Format.h"
 
 #include <cctype>
@@ -69,13 +70,19 @@ constexpr CodeName kLogPages[] = {
     {0x0600, "Non-Medium Error"},
     {0x0700, "Last n Error Events"},
     {0x0B00, "Last n Deferred Errors or Asynchronous Events"},
+    {0x0B01, "Last n Inquiry Data Changed"},
+    {0x0B02, "Last n Mode Page Data Changed"},
     {0x0D00, "Temperature"},
+    {0x0D01, "Environmental Reporting"},
+    {0x0D02, "Environmental Limits"},
     {0x0E00, "Start-Stop Cycle Counter"},
+    {0x0E01, "Utilization"},
     {0x0F00, "Application Client"},
     {0x1000, "Self-Test Results"},
     {0x1900, "General Statistics and Performance"},
     {0x1A00, "Power Condition Transitions"},
     {0x1920, "Cache Memory Statistics"},
+    {0x1921, "Command Duration Limits Statistics"},
     {0x2F00, "Informational Exceptions"},
     {0, nullptr},
 };
@@ -115,77 +122,7 @@ constexpr CodeName kHpUltriumLogPages[] = {
     {0, nullptr},
 };
 
-// ---- Mode pages ----
-
-constexpr uint32_t Types(std::initializer_list<int> types) {
-    uint32_t mask = 0;
-    for (int t : types)
-        mask |= 1u << t;
-    return mask;
-}
-constexpr uint32_t kAllTypes = 0xFFFFFFFFu;
-constexpr uint32_t kDisk = Types({0x00, 0x04, 0x07, 0x0C, 0x0E});
-constexpr uint32_t kDiskAndOptical = Types({0x00, 0x04, 0x05, 0x07, 0x0C, 0x0E});
-constexpr uint32_t kTape = Types({0x01});
-constexpr uint32_t kMultimedia = Types({0x05});
-constexpr uint32_t kChanger = Types({0x08});
-
-struct ModePageName {
-    uint8_t page;
-    uint8_t subpage;
-    uint32_t deviceTypes;
-    const char* name;
-};
-
-constexpr ModePageName kModePages[] = {
-    {0x00, 0x00, kAllTypes, "Vendor Specific"},
-    {0x01, 0x00, Types({0x00, 0x01, 0x04, 0x05, 0x07, 0x0C, 0x0E}), "Read/Write Error Recovery Page"},
-    {0x02, 0x00, kAllTypes, "Disconnect-Reconnect Page"},
-    {0x03, 0x00, kDisk, "Format Device Page"},
-    {0x03, 0x00, kMultimedia, "MRW Page"},
-    {0x04, 0x00, kDisk, "Rigid Disk Geometry Page"},
-    {0x05, 0x00, kDisk, "Flexible Disk Page"},
-    {0x05, 0x00, kMultimedia, "Write Parameters Page"},
-    {0x07, 0x00, kDiskAndOptical, "Verify Error Recovery Page"},
-    {0x08, 0x00, kDiskAndOptical, "Caching Page"},
-    {0x09, 0x00, kAllTypes, "Peripheral Device Page"},
-    {0x0A, 0x00, kAllTypes, "Control Page"},
-    {0x0A, 0x01, kAllTypes, "Control Extension SubPage"},
-    {0x0A, 0xF0, kTape, "Control Data Protection SubPage"},
-    {0x0B, 0x00, kDiskAndOptical, "Medium Types Supported Page"},
-    {0x0C, 0x00, kDisk, "Notch And Partition Page"},
-    {0x0D, 0x00, kDiskAndOptical, "Device Parameters Page"},
-    {0x0E, 0x00, kMultimedia, "CD Audio Control Page"},
-    {0x0F, 0x00, kTape, "Data Compression Page"},
-    {0x10, 0x00, kDisk, "XOR Control Mode Page"},
-    {0x10, 0x00, kTape, "Device Configuration Page"},
-    {0x10, 0x01, kTape, "Device Configuration Extension Page"},
-    {0x11, 0x00, kTape, "Medium Partition Page 1"},
-    {0x12, 0x00, kTape, "Medium Partition Page 2"},
-    {0x13, 0x00, kTape, "Medium Partition Page 3"},
-    {0x14, 0x00, kTape, "Medium Partition Page 4"},
-    {0x14, 0x00, kDisk, "Enclosure Services Management Page"},
-    {0x15, 0x00, kAllTypes, "Extended Page"},
-    {0x16, 0x00, kAllTypes, "Extended Device-Type Specific Page"},
-    {0x18, 0x00, kMultimedia, "Feature Set Support & Version Page"},
-    {0x18, 0x00, kAllTypes, "Protocol Specific LUN Page"},
-    {0x19, 0x00, kAllTypes, "Protocol Specific Port Page"},
-    {0x1A, 0x00, kAllTypes, "Power Condition Page"},
-    {0x1B, 0x00, kDisk, "USB Removable Block Access Capabilities Page"},
-    {0x1C, 0x00, kAllTypes, "Information Exceptions Control Page"},
-    {0x1C, 0x01, kDisk, "Background Control Page"},
-    {0x1C, 0x02, Types({0x00}), "Logical Block Provisioning Page"},
-    {0x1D, 0x00, kMultimedia, "Time-out & Protect Page"},
-    {0x1D, 0x00, kChanger, "Element Address Assignment Page"},
-    {0x1D, 0x00, kTape, "Medium Configuration Page"},
-    {0x1E, 0x00, kChanger, "Transport Geometry Parameters Page"},
-    {0x1F, 0x00, kChanger, "Extended Device Capabilities Page"},
-    {0x2A, 0x00, kMultimedia, "CD/DVD Capabilities & Mechanical Status Page"},
-    {0x2C, 0x00, kMultimedia, "MRW Mode Page (Legacy)"},
-    {0x3F, 0x00, kAllTypes, "Return All Pages"},
-    {0x3F, 0xFF, kAllTypes, "Return All Pages and Subpages"},
-};
-static_assert(sizeof kModePages / sizeof kModePages[0] == 46);
+// ---- Mode pages: the registry (common/ModePages.cpp) names the pages of the standards ----
 
 // Optical libraries whose vendor identification begins with "IDE" or "PLASMON"; subpage 00h.
 constexpr CodeName kOpticalLibraryModePages[] = {
@@ -227,6 +164,7 @@ constexpr CodeName kVpdPages[] = {
     {0x8F, "Third-party Copy"},
     {0x90, "Protocol Specific Logical Unit Information"},
     {0x91, "Protocol Specific Port Information"},
+    {0x92, "SCSI Feature Sets"},
     {0, nullptr},
 };
 constexpr CodeName kDirectAccessVpdPages[] = {
@@ -234,6 +172,12 @@ constexpr CodeName kDirectAccessVpdPages[] = {
     {0xB1, "Block Device Characteristics"},
     {0xB2, "Logical Block Provisioning"},
     {0xB3, "Referrals"},
+    {0xB4, "Supported Block Lengths and Protection Types"},
+    {0xB5, "Block Device Characteristics Extension"},
+    {0xB6, "Zoned Block Device Characteristics"},
+    {0xB7, "Block Limits Extension"},
+    {0xB8, "Format Presets"},
+    {0xB9, "Concurrent Positioning Ranges"},
     {0, nullptr},
 };
 constexpr CodeName kSequentialVpdPages[] = {
@@ -371,7 +315,7 @@ std::string GetLogPageName(const CLSDatabase& context, uint8_t page, uint8_t sub
         return "Supported Subpages";
     if (subpage == 0x00) {
         const char* name = nullptr;
-        if (context.m_nDeviceType == 0)
+        if (context.UsesBlockCommands())
             name = FindCodeName(kDirectAccessLogPages, page);
         else if (context.m_nDeviceType == 1 || context.m_nDeviceType == 8)
             name = FindCodeName(kSequentialLogPages, page);
@@ -397,13 +341,8 @@ std::string GetLogPageName(const CLSDatabase& context, uint8_t page, uint8_t sub
 }
 
 std::string GetModePageName(const CLSDatabase& context, uint8_t page, uint8_t subpage) {
-    for (const ModePageName& entry : kModePages) {
-        if (entry.page != page || entry.subpage != subpage)
-            continue;
-        const int32_t type = context.m_nDeviceType;
-        if (type == -1 || (type >= 0 && type < 32 && (entry.deviceTypes >> type) & 1))
-            return entry.name;
-    }
+    if (const char* name = FindModePageName(context.m_nDeviceType, page, subpage))
+        return name;
     if (subpage == 0x00) {
         if (context.IsIdeOrPlasmonVendor()) {
             if (const char* name = FindCodeName(kOpticalLibraryModePages, page))
@@ -423,7 +362,7 @@ std::string GetVpdPageName(const CLSDatabase& context, uint8_t page) {
         return "ASCII Information";
     if (const char* name = FindCodeName(kVpdPages, page))
         return name;
-    if (context.m_nDeviceType == 0) {
+    if (context.UsesBlockCommands()) {
         if (const char* name = FindCodeName(kDirectAccessVpdPages, page))
             return name;
     } else if (context.m_nDeviceType == 1) {

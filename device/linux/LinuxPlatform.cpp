@@ -4,6 +4,7 @@
 #include "disklens/device/LinuxPlatform.h"
 
 #include "../Text.h"
+#include "Nodes.h"
 #include "SgIo.h"
 #include "Sysfs.h"
 #include "disklens/device/SystemErrors.h"
@@ -14,7 +15,6 @@
 #include <map>
 #include <regex>
 #include <sys/stat.h>
-#include <tuple>
 #include <unistd.h>
 
 namespace DeviceAccess {
@@ -37,12 +37,6 @@ bool IsChangerName(const std::string& name) {
 }
 bool IsGenericName(const std::string& name) {
     static const std::regex pattern(R"(sg\d+)");
-    return std::regex_match(name, pattern);
-}
-// st's rewinding nodes (stN, stNl, stNm, stNa) rewind the tape when closed.
-bool IsRewindingTapeNode(const std::string& path) {
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    static const std::regex pattern(R"(st\d+[lma]?)");
     return std::regex_match(name, pattern);
 }
 
@@ -68,23 +62,15 @@ bool IsClaimingDriver(const std::string& driver) {
     return false;
 }
 
-int OpenNode(const std::string& path, uint32_t& systemError) {
-    // Read-only is enough for SG_IO INQUIRY and LOG SENSE; O_NONBLOCK keeps optical and tape
-    // nodes from waiting for a medium.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        systemError = SystemErrorFromErrno(errno);
-    return fd;
+// Read access for this user's real identity, judged from the node's permissions.
+bool IsReadable(const std::string& path) {
+    return !path.empty() && ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 class CLinuxPlatform : public CPlatform {
 public:
     CLinuxPlatform(std::string sysRoot, std::string devRoot)
         : m_sysfs(std::move(sysRoot)), m_strDevRoot(std::move(devRoot)) {}
-    ~CLinuxPlatform() override {
-        while (!m_mapNodes.empty())
-            Close(m_mapNodes.begin()->first);
-    }
 
     std::vector<std::string> ListInterfaces(InterfaceClass interfaceClass) override {
         std::vector<std::string> paths;
@@ -112,16 +98,24 @@ public:
         return {entry};
     }
 
+    // The node is opened once to learn that it can be, and closed again: a node held open for
+    // the whole session would keep a tape drive (one opener at a time) from its backups.
     DeviceHandle Open(const std::string& path, uint32_t& systemError) override {
-        if (IsRewindingTapeNode(path)) {
-            systemError = ErrorAccessDenied;
-            return InvalidHandle;
-        }
         Node node;
-        node.m_fd = OpenNode(path, systemError);
-        if (node.m_fd < 0)
-            return InvalidHandle;
+        node.m_strPath = path;
         node.m_strUnitDir = UnitDirOf(path);
+        struct stat info {};
+        node.m_bTape = ::stat(path.c_str(), &info) == 0 && Linux::IsTape(info);
+        const Linux::CNodeFd opened(Linux::OpenNode(path, systemError));
+        if (opened.Get() < 0) {
+            // A tape this user may not open is still reachable through its sg node, unless the
+            // node is one that must not be opened at all.
+            if (!node.m_bTape || Linux::IsRewindingTape(info) || node.m_strUnitDir.empty())
+                return InvalidHandle;
+            const Linux::CNodeFd generic(OpenGeneric(node.m_strUnitDir, systemError));
+            if (generic.Get() < 0)
+                return InvalidHandle;
+        }
         return Keep(std::move(node));
     }
 
@@ -156,28 +150,22 @@ public:
             item.m_nTargetId = unit.m_nTarget;
             item.m_nLun = static_cast<int>(unit.m_nLun);
             item.m_bClaimed = IsClaimingDriver(unit.m_strDriver);
-            // An unclaimed unit is reached through its sg node, opened now as a port handle would
-            // be: a unit this user cannot open is not offered at all.
+            // An unclaimed unit is reached through its sg node, opened now to learn that it can be:
+            // a unit this user cannot open is not offered at all.
             uint32_t systemError = 0;
-            if (!item.m_bClaimed &&
-                OpenUnit(*port, item.m_nPathId, item.m_nTargetId, item.m_nLun, systemError) < 0)
-                continue;
+            if (!item.m_bClaimed) {
+                const Linux::CNodeFd fd(
+                    OpenUnit(port->m_nHost, item.m_nPathId, item.m_nTargetId, item.m_nLun, systemError));
+                if (fd.Get() < 0)
+                    continue;
+            }
             item.m_abInquiry = CSysfs::ReadBinary(unit.m_strDir, "inquiry", 96);
             units.push_back(std::move(item));
         }
         return true;
     }
 
-    void Close(DeviceHandle handle) override {
-        const auto found = m_mapNodes.find(handle);
-        if (found == m_mapNodes.end())
-            return;
-        if (found->second.m_fd >= 0)
-            ::close(found->second.m_fd);
-        for (const auto& [address, fd] : found->second.m_mapUnitFds)
-            ::close(fd);
-        m_mapNodes.erase(found);
-    }
+    void Close(DeviceHandle handle) override { m_mapNodes.erase(handle); }
 
     bool QueryDeviceDescriptor(DeviceHandle handle, StorageDeviceDescriptor& descriptor) override {
         const Node* node = Find(handle);
@@ -230,28 +218,72 @@ public:
             systemError = ErrorInvalidHandle;
             return 0;
         }
-        int fd = node->m_fd;
         std::string unitDir = node->m_strUnitDir;
-        if (node->m_nHost >= 0) {
+        if (node->m_nHost >= 0)
             unitDir = m_sysfs.UnitDir(node->m_nHost, request.PathId, request.TargetId, request.Lun);
-            if ((fd = OpenUnit(*node, request.PathId, request.TargetId, request.Lun, systemError)) < 0)
-                return 0;
-        }
-        // A unit removed since it was listed: the open node would only answer ENODEV.
+        // A unit removed since it was listed: its node would only answer ENODEV.
         struct stat info {};
         if (!unitDir.empty() && ::stat(unitDir.c_str(), &info) != 0) {
             systemError = ErrorDeviceNotConnected;
             return 0;
         }
-        return Linux::RunSgIo(fd, request, systemError);
+        // The node is held for this command only.
+        if (node->m_nHost >= 0) {
+            const Linux::CNodeFd fd(
+                OpenUnit(node->m_nHost, request.PathId, request.TargetId, request.Lun, systemError));
+            return fd.Get() < 0 ? 0 : Linux::RunSgIo(fd.Get(), request, systemError);
+        }
+        int result = 0;
+        {
+            const Linux::CNodeFd fd(Linux::OpenNode(node->m_strPath, systemError));
+            if (fd.Get() >= 0)
+                result = Linux::RunSgIo(fd.Get(), request, systemError);
+        }
+        // st lets only a process with CAP_SYS_RAWIO use SG_IO; the same unit's sg node answers
+        // whoever may read it.
+        if (result == 0 && node->m_bTape && systemError == ErrorAccessDenied && !unitDir.empty()) {
+            const Linux::CNodeFd fd(OpenGeneric(unitDir, systemError));
+            if (fd.Get() >= 0)
+                result = Linux::RunSgIo(fd.Get(), request, systemError);
+        }
+        return result;
+    }
+
+    bool CanReachAnyDevice(const std::vector<std::string>& extraInterfaces) override {
+        std::vector<std::string> nodes;
+        for (InterfaceClass interfaceClass : EnumeratedClasses) {
+            for (const std::string& path : ListInterfaces(interfaceClass))
+                nodes.push_back(path);
+        }
+        for (const std::string& entry : extraInterfaces) {
+            for (const std::string& path : ListConfiguredInterfaces(entry))
+                nodes.push_back(path);
+        }
+        for (const std::string& path : nodes) {
+            // A tape is reached through its sg node when st refuses SG_IO to this user.
+            struct stat info {};
+            if (::stat(path.c_str(), &info) == 0 && Linux::IsTape(info)) {
+                const std::string unitDir = UnitDirOf(path);
+                if (!unitDir.empty() && IsReadable(GenericNode(unitDir)))
+                    return true;
+            } else if (IsReadable(path)) {
+                return true;
+            }
+        }
+        for (const SysfsUnit& unit : m_sysfs.ListUnits()) {
+            if (!IsClaimingDriver(unit.m_strDriver) && IsReadable(GenericNode(unit.m_strDir)))
+                return true;
+        }
+        return false;
     }
 
 private:
+    // What a handle names; no node stays open between commands.
     struct Node {
-        int m_fd = -1;                                         // an interface's own node
-        std::string m_strUnitDir;                              // its sysfs unit
-        int m_nHost = -1;                                      // a port: its host number
-        std::map<std::tuple<int, int, int>, int> m_mapUnitFds; // a port: its units' sg nodes
+        std::string m_strPath;    // an interface's own node
+        std::string m_strUnitDir; // its sysfs unit
+        bool m_bTape = false;     // the node is st's
+        int m_nHost = -1;         // a port: its host number
     };
 
     DeviceHandle Keep(Node node) {
@@ -272,25 +304,25 @@ private:
         return std::stoi(name.substr(0, name.find(':')));
     }
 
-    // The sg node of a port's unit, opened once and kept with the port.
-    int OpenUnit(Node& port, int pathId, int targetId, int lun, uint32_t& systemError) {
-        const auto address = std::make_tuple(pathId, targetId, lun);
-        if (const auto open = port.m_mapUnitFds.find(address); open != port.m_mapUnitFds.end())
-            return open->second;
-        const std::string unitDir = m_sysfs.UnitDir(port.m_nHost, pathId, targetId, lun);
+    // The unit's sg node below /dev; empty when it has none.
+    std::string GenericNode(const std::string& unitDir) const {
         const std::string generic = CSysfs::FindEntry(unitDir, "scsi_generic", IsGenericName);
-        if (generic.empty()) {
+        return generic.empty() ? std::string() : m_strDevRoot + "/" + generic;
+    }
+    int OpenGeneric(const std::string& unitDir, uint32_t& systemError) const {
+        const std::string node = GenericNode(unitDir);
+        if (node.empty()) {
             systemError = ErrorDeviceNotConnected;
             return -1;
         }
-        const int fd = OpenNode(m_strDevRoot + "/" + generic, systemError);
-        if (fd < 0) {
-            if (systemError == ErrorFileNotFound)
-                systemError = ErrorDeviceNotConnected;
-            return -1;
-        }
-        port.m_mapUnitFds[address] = fd;
+        const int fd = Linux::OpenNode(node, systemError);
+        if (fd < 0 && systemError == ErrorFileNotFound)
+            systemError = ErrorDeviceNotConnected;
         return fd;
+    }
+    // The sg node of a port's unit, opened for one command.
+    int OpenUnit(int host, int pathId, int targetId, int lun, uint32_t& systemError) const {
+        return OpenGeneric(m_sysfs.UnitDir(host, pathId, targetId, lun), systemError);
     }
 
     CSysfs m_sysfs;

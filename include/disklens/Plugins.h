@@ -67,6 +67,9 @@ class CLSPluginTypeAll : public CLSPluginBase {
 public:
     CLSPluginTypeAll() : CLSPluginBase(IndexTypeAll) {}
     int32_t DecodeCommand(CLSFieldWndArray& fields, int isData, uint32_t id) override;
+    // The mode pages that every device type shares (Disconnect-Reconnect, Control, Power
+    // Condition, Informational Exceptions, protocol-specific pages, ...).
+    void DecodeModePage(CLSFieldWndArray& fields, int isData, int32_t pageOffset, int32_t highlight) override;
 
 protected:
     const OperationCodeEntry* OperationCodes() const override;

@@ -157,7 +157,34 @@ run_scene() {
         # shellcheck disable=SC2086
         cli "$dir/capture" capture $indices -o "$dir/replay.json"
     fi
+    [ "$name" = tape ] && tape_while_listed "$dir"
     say "scene $name: $(echo $indices | wc -w) devices"
+}
+
+# A backup must be able to open the tape drive while a device list is open: dd on the drive
+# while `list --hold` (which enumerates as the viewer does and keeps its list) waits on a FIFO.
+# Results: tape-hold.txt (the list), tape-dd.{rc,err} and tape-node.txt.
+tape_while_listed() {
+    local dir=$1 node t tries=0
+    node=""
+    for t in /sys/class/scsi_tape/nst*; do
+        case "${t##*/}" in nst[0-9] | nst[0-9][0-9]) node=/dev/${t##*/} ;; esac
+    done
+    echo "$node" >"$dir/tape-node.txt"
+    [ -n "$node" ] || { fail "tape scene: no non-rewinding tape node"; return; }
+    mkfifo /tmp/hold
+    timeout $CLI_TIMEOUT $CLI list --hold </tmp/hold >"$dir/tape-hold.txt" 2>&1 &
+    exec 3>/tmp/hold
+    until grep -q "Tape Drives" "$dir/tape-hold.txt" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ $tries -lt 300 ] || break
+        sleep 0.1
+    done
+    dd if="$node" of=/dev/null bs=512 count=0 2>"$dir/tape-dd.err"
+    echo $? >"$dir/tape-dd.rc"
+    exec 3>&-
+    wait
+    rm -f /tmp/hold
 }
 
 # Deletes scsi_debug's units before unloading it: an upper-level driver may still hold its

@@ -3,7 +3,8 @@
 For every scene the guest left: sysfs.txt (what the kernel shows), list.{json,rc,err} for
 `list --json`, send-I-C.* for `send I C --json` on every listed index I and command C,
 path-N-inquiry.* for `send PATH inquiry --json` on the N-th listed path, and replay.json from
-`capture`. The expectations come from vmmachine's unit table and from the guest's own sysfs
+`capture`; the tape scene also tape-hold.txt, tape-dd.{rc,err} and tape-node.txt from dd on
+the drive while a device list was held open. The expectations come from vmmachine's unit table and from the guest's own sysfs
 record, never from the CLI's output alone.
 """
 
@@ -195,6 +196,24 @@ class SceneCheck:
             self.check_sends(entry, unit, name, record)
         self.check_paths(listed)
         self.check_replay(listed)
+        if self.scene.name == "tape":
+            self.check_tape_left_free()
+
+    def check_tape_left_free(self):
+        """dd opened the tape drive while a device list that holds it was open."""
+        where = f"{self.where} tape while listed"
+        folder = self.folder
+        hold = folder / "tape-hold.txt"
+        rc = folder / "tape-dd.rc"
+        if not self.report.expect(hold.exists() and "SimTape" in hold.read_text(errors="replace"),
+                                  where, "the held device list does not show the tape"):
+            return
+        if not self.report.expect(rc.exists(), where, "dd did not run"):
+            return
+        err = (folder / "tape-dd.err").read_text(errors="replace").strip()
+        node = (folder / "tape-node.txt").read_text().strip()
+        self.report.expect(rc.read_text().strip() == "0", where,
+                           f"dd on {node} failed while the list was open: {err}")
 
     # -- the machine as the kernel sees it ------------------------------------------------------
 

@@ -7,7 +7,12 @@
 #include "WndCDBDiskLens.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstring>
+#include <future>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -61,10 +66,12 @@ protected:
         ASSERT_GE(row, 0);
         Devices()->setCurrentIndex(row);
     }
+    // Chooses a command and waits for its answer.
     void SelectCommand(const char* name) {
         const int row = Commands()->findText(QString::fromUtf8(name));
         ASSERT_GE(row, 0) << name << " is not offered";
         Commands()->setCurrentIndex(row);
+        dialog->WaitForCommand();
     }
     // The display area holds a message, not a decode.
     bool ShowsMessage(const char* text) const {
@@ -219,6 +226,7 @@ TEST_F(MainDialogTest, EveryDemoCommandShowsItsDecodeOrWhyNot) {
             ASSERT_FALSE(answer.is_null());
             const int beepsBefore = dialog->m_nBeeps;
             Commands()->setCurrentIndex(row);
+            dialog->WaitForCommand();
 
             if (answer["status"] == 0) {
                 ++decodes;
@@ -318,6 +326,57 @@ TEST_F(MainDialogTest, SafteSuffixReachesTheDecoderButNotTheList) {
     SelectCommand("Device Inquiry");
     ASSERT_TRUE(ShowsDecode());
     EXPECT_EQ(View()->Decoder().m_strProductId, "Other");
+}
+
+TEST_F(MainDialogTest, AUnitThatDoesNotAnswerLeavesTheWindowAliveAndCanBeAbandoned) {
+    auto platform = std::static_pointer_cast<DeviceAccess::CTestPlatform>(
+        ListedPlatform({{"/dev/sda", "ATA", "Disk A", 0x00}}));
+    // The unit holds its answer until the test lets it go (or two seconds pass, so that a
+    // dialog that waits on its own thread still ends).
+    auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = gate->get_future().share();
+    platform->m_fnRespond = [released](DeviceAccess::DeviceHandle, DeviceAccess::PassThroughRequest& request,
+                                       uint32_t&) {
+        released.wait_for(std::chrono::seconds(2));
+        const std::vector<uint8_t> data = InquiryData(0, "ATA", "Disk A");
+        std::memcpy(request.DataBuffer, data.data(),
+                    std::min<size_t>(data.size(), request.DataTransferLength));
+        request.DataTransferLength =
+            std::min<uint32_t>(static_cast<uint32_t>(data.size()), request.DataTransferLength);
+        request.ScsiStatus = 0;
+        return 1;
+    };
+    Open(platform);
+    SelectDeviceIndex(0);
+    const auto started = std::chrono::steady_clock::now();
+    Commands()->setCurrentIndex(Commands()->findText(QStringLiteral("Device Inquiry")));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1))
+        << "the window waited for the unit";
+    ASSERT_TRUE(dialog->IsBusy());
+    EXPECT_TRUE(ShowsMessage(DiskLensApp::kWaitingText));
+    EXPECT_TRUE(dialog->CancelButton()->isVisible());
+    EXPECT_FALSE(Devices()->isEnabled()) << "one command at a time";
+    EXPECT_FALSE(Commands()->isEnabled());
+    bool timerRan = false;
+    QTimer::singleShot(0, [&timerRan] { timerRan = true; });
+    QTest::qWait(20);
+    EXPECT_TRUE(timerRan) << "events are handled while the command is out";
+
+    QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->IsBusy());
+    EXPECT_FALSE(dialog->CancelButton()->isVisible());
+    EXPECT_TRUE(Devices()->isEnabled());
+    EXPECT_TRUE(Commands()->isEnabled());
+    EXPECT_EQ(Commands()->currentIndex(), -1) << "the same command can be chosen again";
+    EXPECT_TRUE(ShowsMessage(DiskLensApp::kAbandonedText));
+
+    // The abandoned answer arrives later and is dropped; the next command is answered as usual.
+    gate->set_value();
+    QTest::qWait(50);
+    EXPECT_TRUE(ShowsMessage(DiskLensApp::kAbandonedText));
+    SelectCommand("Device Inquiry");
+    EXPECT_TRUE(ShowsDecode());
+    EXPECT_EQ(dialog->m_nBeeps, 0);
 }
 
 TEST_F(MainDialogTest, EnterEndsTheDialogAndEscapeToo) {

@@ -6,6 +6,7 @@
 #include "DiskLensDlg.h"
 #include "SystemChecks.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -30,11 +31,18 @@ public:
 
     std::string m_strSteps;
     QStringList m_arrMessages;
-    std::vector<std::string> m_arrListed; // device paths of the main dialog
+    std::vector<std::string> m_arrListed;                  // device paths of the main dialog
+    DeviceAccess::CPlatform* m_pCheckedPlatform = nullptr; // what the access check was asked about
+    std::vector<std::string> m_arrCheckedNodes;
 
 protected:
     bool IsSupportedSystem() override { return Step("system"), m_bSupported; }
-    bool IsAdministrator() override { return Step("admin"), m_bAdministrator; }
+    bool IsAdministrator(DeviceAccess::CPlatform& platform,
+                         const std::vector<std::string>& extraNodes) override {
+        m_pCheckedPlatform = &platform;
+        m_arrCheckedNodes = extraNodes;
+        return Step("admin"), m_bAdministrator;
+    }
     QSize ScreenSize() override { return Step("screen"), m_screen; }
     void MessageBox(const QString& text) override { m_arrMessages += text; }
     bool RunWarning() override { return Step("warning"), m_bWarningAccepted; }
@@ -88,7 +96,25 @@ TEST_P(StartupScenarioTest, RunsItsStepsInOrder) {
     if (scenario.message == nullptr)
         EXPECT_TRUE(app.m_arrMessages.isEmpty()) << app.m_arrMessages.join('|').toStdString();
     else
-        EXPECT_EQ(app.m_arrMessages, QStringList{QString::fromUtf8(scenario.message)});
+        EXPECT_TRUE(app.m_arrMessages.size() == 1 &&
+                    app.m_arrMessages[0].startsWith(QString::fromUtf8(scenario.message)))
+            << app.m_arrMessages.join('|').toStdString();
+}
+
+TEST(StartupTest, AUserWhoCanOpenNothingIsToldHowToGetAccess) {
+    ScriptedApp app;
+    app.m_bAdministrator = false;
+    app.m_arrExtraNodes = {"/dev/sg9"};
+    EXPECT_EQ(app.InitInstance(ParseOptions({})), ExitRefused);
+    // The check is asked about the very devices the main dialog would list.
+    EXPECT_EQ(app.m_pCheckedPlatform, app.m_pSystemPlatform.get());
+    EXPECT_EQ(app.m_arrCheckedNodes, app.m_arrExtraNodes);
+    ASSERT_EQ(app.m_arrMessages.size(), 1);
+    const QString& message = app.m_arrMessages[0];
+    EXPECT_TRUE(message.startsWith(QString::fromLatin1(kNotAdministratorText) + QStringLiteral("\n\n")));
+    for (const char* way : {"usermod -aG", "log in again", "sudo disklens", "pkexec disklens", "--demo"})
+        EXPECT_TRUE(message.contains(QString::fromLatin1(way))) << way;
+    EXPECT_FALSE(message.contains(QStringLiteral("setcap"))) << "no file capability is ever suggested";
 }
 
 const Scenario kScenarios[] = {
@@ -241,20 +267,6 @@ TEST(SystemChecksTest, KernelsWithSgIo) {
         EXPECT_EQ(KernelHasSgIo(release), expected) << release;
 }
 
-TEST(SystemChecksTest, RawIoCapabilityIsReadFromTheEffectiveSet) {
-    const std::pair<const char*, bool> statuses[] = {
-        {"Name:\tdisklens\nCapInh:\t0000000000020000\nCapPrm:\t0000000000020000\nCapEff:\t0000000000020000\n",
-         true},
-        {"CapPrm:\t0000000000020000\nCapEff:\t0000000000000000\n", false}, // permitted but not raised
-        {"CapEff:\t000001ffffffffff\n", true},
-        {"CapEff:\t000001fffffdffff\n", false}, // everything but CAP_SYS_RAWIO
-        {"CapEff:\tzz\n", false},
-        {"Name:\tdisklens\n", false},
-    };
-    for (const auto& [status, expected] : statuses)
-        EXPECT_EQ(HasRawIoCapability(status), expected) << status;
-}
-
 TEST(SettingsTest, ExtraNodesAreSplitAndTrimmed) {
     QTemporaryDir dir;
     const struct {
@@ -278,6 +290,31 @@ TEST(SettingsTest, ExtraNodesAreSplitAndTrimmed) {
         const QSettings settings(path, QSettings::IniFormat);
         EXPECT_EQ(ConfiguredDeviceNodes(settings), item.nodes);
     }
+}
+
+TEST(SettingsTest, TheDocumentedFileIsReadFromTheUsersConfigFolder) {
+    QTemporaryDir config;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    ASSERT_TRUE(QDir(config.path()).mkpath(QStringLiteral("DiskLens")));
+    EXPECT_EQ(SettingsFile(), config.filePath(QStringLiteral("DiskLens/disklens.conf")));
+    EXPECT_TRUE(ConfiguredDeviceNodes().empty()) << "no file, no extra nodes";
+    // What QSettings would read by itself: a file of another name is not the configuration.
+    QFile other(config.filePath(QStringLiteral("DiskLens/disklens.ini")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("[General]\nExtraDeviceNodes=/dev/sg1\n");
+    other.close();
+    EXPECT_TRUE(ConfiguredDeviceNodes().empty());
+    QFile file(config.filePath(QStringLiteral("DiskLens/disklens.conf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nExtraDeviceNodes=/dev/sg4, /dev/sg7\n");
+    file.close();
+    EXPECT_EQ(ConfiguredDeviceNodes(), (std::vector<std::string>{"/dev/sg4", "/dev/sg7"}));
+    if (wasSet)
+        qputenv("XDG_CONFIG_HOME", saved);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

@@ -1,14 +1,20 @@
 #include "Cli.h"
 
 #include "CommandTable.h"
+#include "ElevatedRights.h"
 #include "support/DecodeFixture.h"
+#include "support/ModeSenseSamples.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace DiskLensCli;
 using nlohmann::json;
@@ -172,6 +178,43 @@ TEST(CliDecode, CommonEngineSkipsTheDispatcherChecks) {
     EXPECT_EQ(full["cdb"]["fields"].back()["name"], "CDB Padding");
     EXPECT_EQ(full["errors"], 1);
     EXPECT_NE(common["cdb"]["fields"].back()["name"], "CDB Padding");
+}
+
+// The full engine walks the mode pages, with the page shades alternating; the viewer's common
+// decoder stops after the header and the block descriptors.
+TEST(CliDecode, ModePagesOnlyThroughTheFullEngine) {
+    const std::vector<std::string> args = {"decode",
+                                           "--cdb",
+                                           DiskLensTest::kSasDiskModeSenseCdb,
+                                           "--data",
+                                           DiskLensTest::kSasDiskModeSenseData,
+                                           "--bus",
+                                           "10",
+                                           "--json"};
+    const json full = json::parse(Cli(args).out);
+    std::vector<std::string> withCommon = args;
+    withCommon.insert(withCommon.end(), {"--engine", "common"});
+    const json common = json::parse(Cli(withCommon).out);
+    EXPECT_EQ(full["errors"], 0);
+    EXPECT_EQ(full["warnings"], 0);
+    std::vector<int> pageShades;
+    for (const json& f : full["data"]["fields"]) {
+        if (f["name"] == "Number of Blocks") {
+            EXPECT_EQ(f["value"], "45DD2FB0h (1,172,123,568) - 558.91 Gbytes");
+            EXPECT_EQ(f["highlight"], 2);
+        }
+        if (f["name"] == "Page Code")
+            pageShades.push_back(f["highlight"]);
+        if (f["startByte"] < 8) {
+            EXPECT_EQ(f["highlight"], 0);
+        }
+    }
+    ASSERT_EQ(pageShades.size(), 12u);
+    for (size_t i = 0; i < pageShades.size(); ++i)
+        EXPECT_EQ(pageShades[i], i % 2 == 0 ? 1 : 2) << i;
+    for (const json& f : common["data"]["fields"])
+        EXPECT_LT(f["startByte"], 16) << f["name"];
+    EXPECT_EQ(common["data"]["fields"].back()["name"], "Block Length");
 }
 
 TEST(CliDecode, DataFileBinaryOrHex) {
@@ -416,6 +459,119 @@ TEST(CliReplay, CaptureReadsBackTheSameDecodes) {
     EXPECT_EQ(json::parse(Cli({"--replay", captured, "list", "--json"}).out),
               json::parse(Cli({"--replay", replay, "list", "--json"}).out));
     EXPECT_EQ(Cli({"--replay", replay, "capture", "9", "-o", captured}).status, ExitUsage);
+}
+
+TEST(CliReplay, CaptureNeverReplacesOrFollowsWithoutBeingAsked) {
+    const TempDir dir;
+    const std::string replay = dir.Write("replay.json", ReplayFile());
+    const std::string existing = dir.Write("existing.json", "keep me");
+    const std::string victim = dir.Write("victim", "keep me too");
+    const std::string link = dir.Path("link.json");
+    std::filesystem::create_symlink(victim, link);
+    const auto read = [](const std::string& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    const CliRun kept = Cli({"--replay", replay, "capture", "0", "-o", existing});
+    EXPECT_EQ(kept.status, ExitUsage);
+    EXPECT_EQ(kept.err, "disklens-cli: capture: " + existing + ": already exists (--force replaces it)\n");
+    EXPECT_EQ(kept.out, "") << "refused before any command was sent";
+    EXPECT_EQ(read(existing), "keep me");
+
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--force"}}) {
+        std::vector<std::string> args{"--replay", replay, "capture", "0", "-o", link};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliRun followed = Cli(args);
+        EXPECT_EQ(followed.status, ExitUsage);
+        EXPECT_NE(followed.err.find("is a symbolic link"), std::string::npos) << followed.err;
+        EXPECT_EQ(followed.out, "");
+    }
+    EXPECT_EQ(read(victim), "keep me too");
+
+    const CliRun replaced = Cli({"--replay", replay, "capture", "0", "-o", existing, "--force"});
+    ASSERT_EQ(replaced.status, ExitDecoded) << replaced.err;
+    EXPECT_EQ(Cli({"--replay", existing, "send", "0", "inquiry"}).status, ExitDecoded);
+}
+
+TEST(CliReplay, DeviceStringsReachTheTerminalWithControlsEscaped) {
+    const TempDir dir;
+    // A vendor that would retitle the terminal and a product that would clear it, the second
+    // with an 8-bit CSI too.
+    const std::string vendor = "EVIL\x1b]0;owned\x07";
+    const std::string product = "DISK\x1b[2J\u009b2J";
+    std::string inquiry = "00 00 05 02 1F 00 00 02 45 56 49 4C 1B 5D 30 3B 44 49 53 4B 1B 5B 32 4A";
+    for (int i = 24; i < 36; ++i)
+        inquiry += " 07";
+    json file = json::parse(ReplayFile());
+    file["devices"][0]["vendor"] = vendor;
+    file["devices"][0]["product"] = product;
+    file["devices"][0]["responses"][0]["data"] = inquiry;
+    const std::string replay = dir.Write("replay.json", file.dump());
+
+    const auto terminalSafe = [](const std::string& text) {
+        return std::none_of(
+                   text.begin(), text.end(),
+                   [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F; }) &&
+               text.find("\xC2\x9B") == std::string::npos;
+    };
+    const CliRun list = Cli({"--replay", replay, "list"});
+    EXPECT_NE(list.out.find("[0] EVIL\\x1B]0;owned\\x07 DISK\\x1B[2J\\x9B2J"), std::string::npos) << list.out;
+    const CliRun capture = Cli({"--replay", replay, "capture", "0", "-o", dir.Path("capture.json")});
+    ASSERT_EQ(capture.status, ExitDecoded) << capture.err;
+    EXPECT_NE(capture.out.find("captured [0] EVIL\\x1B"), std::string::npos) << capture.out;
+    for (const CliRun& run : {list, capture, Cli({"--replay", replay, "send", "0", "inquiry"}),
+                              Cli({"--replay", replay, "send", "0", "inquiry", "--grid"})})
+        EXPECT_TRUE(terminalSafe(run.out)) << run.out;
+    // JSON carries the strings as they are, escaped its own way.
+    const json listed = json::parse(Cli({"--replay", replay, "list", "--json"}).out);
+    EXPECT_EQ(listed[0]["vendor"], vendor);
+}
+
+TEST(ElevatedRights, OnlyRightsFromARealLoginAreAccepted) {
+    using DiskLensApp::ProcessRights;
+    struct Row {
+        const char* m_szName;
+        ProcessRights m_rights;
+        bool m_bRefused;
+    };
+    const Row rows[] = {
+        {"an ordinary user", {false, 1000, 1000, 1000, 1000}, false},
+        {"root", {false, 0, 0, 0, 0}, false},
+        {"a file capability", {true, 1000, 1000, 1000, 1000}, true},
+        {"setuid root", {true, 1000, 0, 1000, 1000}, true},
+        {"setgid disk", {true, 1000, 1000, 1000, 6}, true},
+        {"ids changed after exec", {false, 1000, 0, 1000, 1000}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_szName);
+        const std::string refusal = DiskLensApp::ElevatedRightsRefusal("disklens", row.m_rights);
+        EXPECT_EQ(!refusal.empty(), row.m_bRefused);
+        if (row.m_bRefused) {
+            EXPECT_EQ(refusal.rfind("disklens: refusing to run with rights raised by", 0), 0u) << refusal;
+            EXPECT_NE(refusal.find("sudo or pkexec"), std::string::npos) << refusal;
+        }
+    }
+}
+
+TEST(ElevatedRights, ASetuidCopyOfTheProgramRefusesToRun) {
+    const TempDir dir;
+    const std::string copy = dir.Path("disklens-cli");
+    std::filesystem::copy_file(DISKLENS_CLI_PROGRAM, copy);
+    struct statvfs volume {};
+    if (::geteuid() != 0 || ::chown(copy.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "giving a file to another user takes root";
+    if (::statvfs(copy.c_str(), &volume) != 0 || (volume.f_flag & ST_NOSUID) != 0)
+        GTEST_SKIP() << "the temporary folder ignores setuid bits";
+    ASSERT_EQ(::chmod(copy.c_str(), 04755), 0);
+    const std::string output = dir.Path("output.txt");
+    const std::string command = copy + " --demo list >" + output + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), ExitUsage);
+    std::ifstream in(output);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.rfind("disklens-cli: refusing to run with rights raised by", 0), 0u) << text;
 }
 
 } // namespace

@@ -7,11 +7,32 @@
 #include "disklens/device/SystemErrors.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/major.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace DeviceAccess;
 
 namespace {
+
+// Descriptors of this process open on anything below `dir`.
+int OpenNodesBelow(const std::string& dir) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && target.rfind(dir + "/", 0) == 0)
+            ++count;
+    }
+    return count;
+}
 
 // One machine with every kind of unit the back-end must tell apart.
 class LinuxMachine : public ::testing::Test {
@@ -136,9 +157,71 @@ TEST_F(LinuxMachine, NeverListsRewindingTapeNodesOrUnitsTwice) {
         EXPECT_EQ(path.find("/sde"), std::string::npos) << "a unit without identity is dropped";
         EXPECT_EQ(path.find("/sdf"), std::string::npos) << "a node that cannot be opened is skipped";
     }
-    uint32_t error = 0;
-    EXPECT_EQ(m_pPlatform->Open(m_sys.Dev() + "/st0", error), InvalidHandle);
-    EXPECT_EQ(error, ErrorAccessDenied);
+}
+
+TEST_F(LinuxMachine, HoldsNoNodeOpenBetweenCommands) {
+    // st admits one opener at a time: a node kept open by the device list would make every
+    // backup started meanwhile fail with EBUSY.
+    EXPECT_EQ(OpenNodesBelow(m_sys.Dev()), 0) << "after enumeration";
+    CPassThroughSession session;
+    for (int i = 0; i < m_pDevices->GetCount(); ++i)
+        SendCommand((*m_pDevices)[i], {6, {0x12, 0, 0, 0, 0x24, 0}, 36}, session);
+    EXPECT_EQ(OpenNodesBelow(m_sys.Dev()), 0) << "after a command to every device";
+}
+
+// Character nodes of st's major: the rewinding ones must never be opened, whatever they are
+// called and however they are reached. Making device nodes takes root.
+class TapeNodes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_strDir = m_sys.Dev();
+        if (::mknod((m_strDir + "/probe").c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            GTEST_SKIP() << "making device nodes needs root";
+        m_pPlatform = CreateLinuxPlatform(m_sys.Sys(), m_sys.Dev());
+    }
+    std::string Node(const std::string& name, unsigned minorNumber) {
+        const std::string path = m_strDir + "/" + name;
+        EXPECT_EQ(::mknod(path.c_str(), S_IFCHR | 0600, makedev(SCSI_TAPE_MAJOR, minorNumber)), 0);
+        return path;
+    }
+    CFakeSysfs m_sys;
+    std::string m_strDir;
+    std::shared_ptr<CPlatform> m_pPlatform;
+};
+
+TEST_F(TapeNodes, RewindingNodesAreRefusedByNumberNotByName) {
+    struct Row {
+        const char* m_szName;
+        unsigned m_nMinor;
+        bool m_bRewinds;
+    };
+    const Row rows[] = {
+        {"st0", 0, true},          {"nst0", 128, false},
+        {"nst1-renamed", 1, true}, // a rewinding node under a non-rewinding name
+        {"st0a", 96, true},        {"nst0a", 224, false},
+        {"st40", 264, true},       {"nst40", 392, false}, // tape numbers above 31 use the high bits
+        {"backup-tape", 0, true},
+    };
+    std::filesystem::create_directories(m_strDir + "/tape/by-id");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_szName);
+        const std::string node = Node(row.m_szName, row.m_nMinor);
+        const std::string link = m_strDir + "/tape/by-id/scsi-" + row.m_szName;
+        std::filesystem::create_symlink(node, link);
+        for (const std::string& path : {node, link}) {
+            uint32_t error = 0;
+            const DeviceHandle handle = m_pPlatform->Open(path, error);
+            if (row.m_bRewinds) {
+                EXPECT_EQ(handle, InvalidHandle) << path;
+                EXPECT_EQ(error, ErrorAccessDenied) << path;
+            } else {
+                // No st driver stands behind these test nodes; what counts is that the open was
+                // tried rather than refused.
+                EXPECT_NE(error, ErrorAccessDenied) << path;
+            }
+            m_pPlatform->Close(handle);
+        }
+    }
 }
 
 TEST_F(LinuxMachine, PortUnitKeepsTheHostsInquiryDataForSafte) {
@@ -205,6 +288,51 @@ TEST(LinuxPlatform, ConfiguredNodeIsListedAfterTheClasses) {
     ASSERT_EQ(devices.GetCount(), 2);
     EXPECT_EQ(devices[0].m_strDevicePath, sys.Dev() + "/sda");
     EXPECT_EQ(devices[1].m_strDevicePath, sys.Dev() + "/sda") << "listed again through the setting";
+}
+
+// Runs `check` with no rights beyond an ordinary user's: as nobody in a child process when the
+// tests run as root, else in this process. Returns the check's answer.
+bool AsOrdinaryUser(const std::function<bool()>& check) {
+    if (::geteuid() != 0)
+        return check();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t Nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(2);
+        ::_exit(check() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "the check could not run as nobody";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+TEST(LinuxPlatform, StartUpCheckAsksForReadAccessToOneListedNode) {
+    CFakeSysfs sys;
+    // Every folder on the way must be open to the ordinary user; only the nodes differ.
+    std::filesystem::permissions(std::filesystem::path(sys.Sys()).parent_path(),
+                                 std::filesystem::perms(0755));
+    sys.AddHost(0, "pci0000:00/0000:00:1f.2/ata1", "ahci");
+    sys.AddHost(4, "pci0000:00/0000:00:04.0", "sym53c8xx");
+    sys.AddUnit(UnitOf("0:0:0:0", "", "sd", "ATA", "Disk", "1", 0, "sda", "", "", "sg0"));
+    sys.AddUnit(UnitOf("4:0:4:0", "", "", "DELL", "PV22XS", "E.17", 3, "", "", "", "sg9"));
+    const std::string dev = sys.Dev() + "/";
+    const auto readable = [&](std::initializer_list<const char*> names) {
+        for (const char* name : {"sda", "sg0", "sg9", "extra"}) {
+            std::ofstream(dev + name).put('\0');
+            std::filesystem::permissions(dev + name, std::filesystem::perms(0600));
+        }
+        for (const char* name : names)
+            std::filesystem::permissions(dev + name, std::filesystem::perms(0644));
+        const auto platform = CreateLinuxPlatform(sys.Sys(), sys.Dev());
+        return AsOrdinaryUser([&] { return platform->CanReachAnyDevice({dev + "extra"}); });
+    };
+    EXPECT_FALSE(readable({})) << "nothing readable";
+    EXPECT_TRUE(readable({"sda"})) << "a disk node";
+    EXPECT_TRUE(readable({"sg9"})) << "the sg node of a unit no driver claims";
+    EXPECT_TRUE(readable({"extra"})) << "a node of the user's configuration";
+    EXPECT_FALSE(readable({"sg0"})) << "the sg node of a claimed disk is not what is listed";
 }
 
 TEST(LinuxErrors, ErrnoMapsOntoTheCodesTheDecodersTest) {

@@ -157,7 +157,8 @@ TEST_F(Execution, CheckConditionIsACompletedCallWithSense) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.m_szName);
-        Answer(0, 0x02, row.m_abSense);
+        // Drivers report a transfer with CHECK CONDITION too: stale bytes of their buffer.
+        Answer(4096, 0x02, row.m_abSense);
         uint32_t error = 99;
         EXPECT_EQ(SendCommand(m_devices[0], {6, {0x12, 1, 0xB0, 0, 0xFC, 0}, 252}, m_session, error), 1);
         EXPECT_EQ(error, ErrorSuccess);
@@ -168,6 +169,8 @@ TEST_F(Execution, CheckConditionIsACompletedCallWithSense) {
         EXPECT_EQ(exchange.m_nScsiStatus, 2);
         EXPECT_EQ(exchange.m_abSense, row.m_abSense);
         EXPECT_EQ(exchange.IsNotSupported(), row.m_bNotSupported);
+        EXPECT_EQ(exchange.m_nTransferredLength, 0u) << "no data counts without GOOD status";
+        EXPECT_TRUE(exchange.m_abData.empty());
     }
 }
 

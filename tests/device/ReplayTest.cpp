@@ -8,8 +8,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace DeviceAccess;
 
@@ -172,6 +176,94 @@ TEST(Replay, MalformedFileIsRefusedNamingFileAndFault) {
         EXPECT_EQ(error.rfind("demo.json: " + row.m_strWant, 0), 0u) << error;
     }
 }
+
+TEST(Replay, LimitsAreCheckedWhileTheFileIsParsed) {
+    const auto zeros = [](size_t count) {
+        std::string text = "[";
+        for (size_t i = 0; i < count; ++i)
+            text += i == 0 ? "0" : ",0";
+        return text + "]";
+    };
+    const std::string head = R"({"format": "disklens-replay", "version": 1, "devices": [)";
+    struct Row {
+        const char* m_szName;
+        std::string m_strText;
+        std::string m_strWant; // follows "big.json: "
+    };
+    std::string manyValues = R"({"x": [)";
+    for (size_t i = 0; i <= ReplayLimits::MaxValues / ReplayLimits::MaxElements; ++i)
+        manyValues += (i == 0 ? "" : ",") + zeros(ReplayLimits::MaxElements);
+    manyValues += "]}";
+    const Row rows[] = {
+        {"a long data string",
+         head + R"({"path": "/dev/sda", "responses": [{"cdb": "12", "data": ")" +
+             std::string(ReplayLimits::MaxStringBytes + 1, '0') + R"("}]}]})",
+         "a string of more than"},
+        {"a long key", "{\"" + std::string(ReplayLimits::MaxStringBytes + 1, 'k') + "\": 0}",
+         "a string of more than"},
+        {"a long array", "{\"notes\": " + zeros(ReplayLimits::MaxElements + 1) + "}",
+         "more than 65536 entries"},
+        {"deep nesting",
+         std::string(ReplayLimits::MaxDepth + 1, '[') + std::string(ReplayLimits::MaxDepth + 1, ']'),
+         "nested more than"},
+        {"many values in all", manyValues, "more than 2097152 values"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_szName);
+        std::string error;
+        EXPECT_EQ(ParseReplayPlatform(row.m_strText, "big.json", error), nullptr);
+        EXPECT_EQ(error.rfind("big.json: " + row.m_strWant, 0), 0u) << error.substr(0, 200);
+    }
+}
+
+TEST(Replay, OversizedOrEndlessFilesAreRefusedBeforeTheyAreRead) {
+    const std::string file = ::testing::TempDir() + "disklens-replay-huge.json";
+    { std::ofstream out(file); }
+    // A sparse file: refused from its size alone, without reading 64 MiB of nothing.
+    std::filesystem::resize_file(file, ReplayLimits::MaxFileBytes + 1);
+    std::string error;
+    EXPECT_EQ(LoadReplayPlatform(file, error), nullptr);
+    EXPECT_EQ(error, file + ": larger than the 64 MiB a replay file may have");
+    std::filesystem::remove(file);
+
+    for (const char* device : {"/dev/zero", "/dev/null", "/"}) {
+        EXPECT_EQ(LoadReplayPlatform(device, error), nullptr) << device;
+        EXPECT_EQ(error, std::string(device) + ": not a regular file");
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(Replay, RunningOutOfMemoryIsAnErrorNotAnAbort) {
+    // Many devices that each fit the limits, loaded with little address space left.
+    std::string text = R"({"format": "disklens-replay", "version": 1, "devices": [)";
+    for (int i = 0; i < 60000; ++i)
+        text += (i == 0 ? "" : ",") + std::string(R"({"path": "/dev/sg)") + std::to_string(i) +
+                R"(", "vendor": "VENDOR", "product": "PRODUCT", "deviceType": 0})";
+    text += "]}";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_AS, &limit);
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        size_t usedKiB = 0;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmSize:", 0) == 0)
+                usedKiB = std::stoul(line.substr(7));
+        }
+        limit.rlim_cur = (usedKiB << 10) + (4u << 20);
+        ::setrlimit(RLIMIT_AS, &limit);
+        std::string error;
+        const bool refused = ParseReplayPlatform(text, "big.json", error) == nullptr &&
+                             error == "big.json: not enough memory to load it";
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the loader died with signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the load did not fail with the out-of-memory message";
+}
+#endif
 
 TEST(Replay, FilesAreReadAndWrittenByName) {
     const std::string file = ::testing::TempDir() + "disklens-replay-test.json";

@@ -56,7 +56,8 @@ public:
     virtual std::vector<std::string> ListInterfaces(InterfaceClass interfaceClass) = 0;
     // Device paths for one entry of the user's extra-interface setting (Linux: a device node).
     virtual std::vector<std::string> ListConfiguredInterfaces(const std::string& entry) = 0;
-    // Opens a device path for pass-through; InvalidHandle and `systemError` set on failure.
+    // Opens a device path for pass-through; InvalidHandle and `systemError` set on failure. A
+    // back-end may hold the node itself only while a command runs: the handle names the device.
     virtual DeviceHandle Open(const std::string& path, uint32_t& systemError) = 0;
 
     // Port numbers in ascending order.
@@ -81,6 +82,14 @@ public:
     // success (the command completed, whatever its SCSI status) and 0 with `systemError` set on
     // failure. Must refuse anything but ScsiIoctlDataIn and ScsiIoctlDataUnspecified.
     virtual int PassThrough(DeviceHandle handle, PassThroughRequest& request, uint32_t& systemError) = 0;
+
+    // Whether this user may send commands to at least one unit that enumeration (with
+    // `extraInterfaces`) would list: read access to its node. Judged from the nodes' permissions
+    // alone, so nothing is opened and nothing sent. A back-end without rights says yes.
+    virtual bool CanReachAnyDevice(const std::vector<std::string>& extraInterfaces) {
+        (void)extraInterfaces;
+        return true;
+    }
 };
 
 } // namespace DeviceAccess

@@ -15,6 +15,8 @@
 #include "disklens/device/PassThrough.h"
 #include "disklens/device/Platform.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,17 @@
 namespace DeviceAccess {
 
 class CSCSIDevice;
+
+// Limits of what a replay file may hold, checked while it is read, so that a hostile or broken
+// file ends in a message rather than in exhausted memory. A capture of 64 KiB answers from
+// hundreds of commands fits many times over.
+namespace ReplayLimits {
+inline constexpr uint64_t MaxFileBytes = 64ull << 20; // the file, checked before it is read
+inline constexpr size_t MaxStringBytes = 1u << 20;    // one string (a hex dump of 64 KiB is ~200 KiB)
+inline constexpr size_t MaxElements = 65536;          // entries of one array or one object
+inline constexpr size_t MaxValues = 2u << 20;         // values in the whole file
+inline constexpr int MaxDepth = 8;                    // nesting of arrays and objects
+} // namespace ReplayLimits
 
 // Loads a replay file as a platform. A malformed file loads nothing: null is returned and `error`
 // names the file and the fault ("demo.json: devices[1].responses[0].cdb: ...").
@@ -39,8 +52,9 @@ public:
     void AddExchange(int deviceIndex, const CSCSIExchange& exchange);
 
     std::string ToJson() const;
-    // Writes the file; false and `error` (naming the file) when it cannot be written.
-    bool Save(const std::string& file, std::string& error) const;
+    // Writes the file whole or not at all (see COutputFile); an existing file is replaced only
+    // when `replace`. False and `error` (naming the file) when it cannot be written.
+    bool Save(const std::string& file, std::string& error, bool replace = false) const;
 
 private:
     struct Device {
