@@ -104,7 +104,7 @@ void DecodeSupportedProtocolList(const CLSDatabase& context, CLSFieldWndArray& f
     const int32_t n = context.m_nDataLength;
     if (n < 9)
         return;
-    const int64_t end = ClippedEnd(context, 8 + int64_t{context.ReadAt(1, 6, 2)});
+    const int64_t end = ClippedEnd(context, 8 + static_cast<int64_t>(context.ReadAt(1, 6, 2)));
     int32_t highlight = Shade1;
     for (int64_t p = 8; p < end; ++p, highlight = NextShade(highlight)) {
         CLSFieldWnd* field =
@@ -129,7 +129,7 @@ constexpr FieldTableEntry kTapePageHeader[] = {
 };
 
 int64_t TapePageEnd(const CLSDatabase& context) {
-    return 4 + int64_t{context.ReadAt(1, 2, 2)};
+    return 4 + static_cast<int64_t>(context.ReadAt(1, 2, 2));
 }
 
 constexpr ValueName kKeyFormatNames[] = {
