@@ -1,6 +1,8 @@
 // The four read-only commands the viewer and the command line send, and how a failed one is told.
 #pragma once
 
+#include "disklens/Database.h"
+
 #include <cstdint>
 #include <string>
 
@@ -26,9 +28,9 @@ bool IsOfferedFor(const CommandTableEntry& entry, int32_t deviceType);
 // function) or CHECK CONDITION with sense key ILLEGAL REQUEST means the device does not support it.
 std::string FailureText(uint32_t errorCode, uint8_t scsiStatus, const uint8_t* sense, int32_t senseLength);
 
-// Appended to the product identification given to the decoders for a SAF-TE enclosure processor,
-// so that they decode the SAF-TE protocol; the device list shows the plain name.
-inline constexpr const char* kSafteSuffix = "_SAFTE_";
+// Appended to the product identification given to the decoders for a SAF-TE enclosure processor;
+// the engine owns the text, since its decoders look for it.
+inline constexpr const char* kSafteSuffix = DatabaseEngine::kSafteProductSuffix;
 
 inline constexpr const char* kNotSupportedText = "The selected device does not support the request.";
 inline constexpr const char* kNotSuccessfulText =

@@ -258,6 +258,8 @@ void CDiskLensDlg::OnCommandSelChange() {
                 product += DiskLensApp::kSafteSuffix;
             m_pFieldView->SetDevice(device->GetVendorId(), product, device->m_nDeviceType,
                                     device->m_nBusType);
+            m_pDeviceQuery = std::make_unique<DeviceAccess::CDeviceQuery>(*device);
+            m_pFieldView->SetDeviceQuery(&DeviceAccess::CDeviceQuery::Answer, m_pDeviceQuery.get());
             // The view keeps pointing into the session until the next answer replaces both.
             m_pShownSession = session;
             m_pFieldView->SetCommand(request.Cdb, request.CdbLength, session->Data(),
@@ -312,6 +314,8 @@ void CDiskLensDlg::WaitForCommand() {
 void CDiskLensDlg::ShowMessage(const QString& text) {
     m_pFieldView->show();
     m_pFieldView->SetDevice({}, {}, -1, 0);
+    m_pFieldView->SetDeviceQuery(nullptr, nullptr);
+    m_pDeviceQuery.reset();
     m_pFieldView->SetCommand(nullptr, 0, nullptr, 0);
     m_pFieldView->Decode(true);
     m_pFieldView->SetWindowText(text);

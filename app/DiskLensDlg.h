@@ -2,6 +2,7 @@
 // field view that shows the decode of the last command sent.
 #pragma once
 
+#include "disklens/device/DeviceQuery.h"
 #include "disklens/device/PassThrough.h"
 #include "disklens/device/SCSIDevice.h"
 
@@ -106,6 +107,8 @@ private:
     std::shared_ptr<DeviceAccess::CPassThroughSession> m_pShownSession; // the data the view shows
     unsigned m_nCommand = 0; // numbers the commands sent; an answer to an older one is dropped
     bool m_bBusy = false;
+    // Answers the decoders' questions with the device whose answer is shown.
+    std::unique_ptr<DeviceAccess::CDeviceQuery> m_pDeviceQuery;
     QPushButton* m_pCancel = nullptr;
     QComboBox* m_pDeviceList = nullptr;
     QComboBox* m_pCommandList = nullptr;

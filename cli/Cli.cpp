@@ -67,7 +67,8 @@ void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool
     }
 }
 
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool color) {
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool color,
+           bool progress) {
     CLI::App app{"disklens-cli: what storage devices report about themselves, decoded field by field"};
     app.set_version_flag("--version", std::string("disklens-cli ") + DISKLENS_VERSION);
     app.require_subcommand(0, 1);
@@ -84,12 +85,15 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     list->add_flag("--hold", listHold,
                    "Keep the device list until standard input ends, as the viewer keeps it while open");
 
-    CLI::App* send =
-        app.add_subcommand("send", "Send one of the viewer's four commands and decode the answer");
-    std::string sendDevice, sendCommand;
+    CLI::App* send = app.add_subcommand("send", "Send one of the viewer's four commands, or a CDB of the "
+                                                "read-only command set, and decode the answer");
+    std::string sendDevice, sendCommand, sendCdb;
     bool sendJson = false, sendGrid = false;
     send->add_option("DEVICE", sendDevice, "List index or device node")->required();
-    send->add_option("COMMAND", sendCommand, "1-4, inquiry, vpd-pages, log-pages or temperature")->required();
+    auto* sendCommandOption =
+        send->add_option("COMMAND", sendCommand, "1-4, inquiry, vpd-pages, log-pages or temperature");
+    send->add_option("--cdb", sendCdb, "CDB bytes in hex; refused unless in the read-only command set")
+        ->excludes(sendCommandOption);
     auto* sendJsonFlag = send->add_flag("--json", sendJson, "Print JSON");
     send->add_flag("--grid", sendGrid, "Print the byte/bit grid")->excludes(sendJsonFlag);
 
@@ -114,11 +118,15 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     auto* decodeJsonFlag = decode->add_flag("--json", decodeJson, "Print JSON");
     decode->add_flag("--grid", decodeGrid, "Print the byte/bit grid")->excludes(decodeJsonFlag);
 
-    CLI::App* capture = app.add_subcommand("capture", "Send the four commands and write a replay file");
+    CLI::App* capture =
+        app.add_subcommand("capture", "Send commands to devices and write their answers to a replay file");
     std::vector<std::string> captureDevices;
-    std::string captureFile;
+    std::string captureFile, captureCommands;
     capture->add_option("DEVICE", captureDevices, "List indices or device nodes")->required();
     capture->add_option("-o,--output", captureFile, "Replay file to write")->required();
+    capture->add_option("--commands", captureCommands,
+                        "all-safe (the whole read-only set the device lists) or a file of CDBs in hex, one "
+                        "a line; the viewer's four commands when not given");
     bool captureForce = false;
     capture->add_flag("--force", captureForce, "Replace the output file if it exists");
 
@@ -145,13 +153,17 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                          out, err, color);
     if (list->parsed())
         return RunList(global, listJson, listHold, out, err);
-    if (send->parsed())
-        return RunSend(global, sendDevice, sendCommand,
-                       sendJson   ? OutputForm::Json
-                       : sendGrid ? OutputForm::Grid
-                                  : OutputForm::Text,
-                       out, err, color);
-    return RunCapture(global, captureDevices, captureFile, captureForce, out, err);
+    if (send->parsed()) {
+        const OutputForm form = sendJson ? OutputForm::Json : sendGrid ? OutputForm::Grid : OutputForm::Text;
+        if (!sendCdb.empty())
+            return RunSendCdb(global, sendDevice, sendCdb, form, out, err, color);
+        if (sendCommand.empty()) {
+            err << "disklens-cli: send: give a COMMAND or --cdb\n";
+            return ExitUsage;
+        }
+        return RunSend(global, sendDevice, sendCommand, form, out, err, color);
+    }
+    return RunCapture(global, captureDevices, captureFile, captureCommands, captureForce, out, err, progress);
 }
 
 } // namespace DiskLensCli

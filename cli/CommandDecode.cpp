@@ -30,13 +30,14 @@ void CountFindings(CommandDecode& result) {
 
 CommandDecode DecodeOneCommand(const DeviceIdentity& device, const std::vector<uint8_t>& cdb,
                                const std::vector<uint8_t>& data, const std::vector<uint8_t>& sense,
-                               uint32_t systemError, Engine engine) {
+                               uint32_t systemError, Engine engine, DeviceQueryFn query, void* user) {
     CommandDecode result;
     result.device = device;
     result.cdb.bytes = cdb;
     if (engine == Engine::Full) {
         CLSPluginMaster master;
         master.SetDeviceInfo(device.vendor, device.product, device.deviceType, device.busType);
+        master.SetDeviceQuery(query, user);
         result.dataLength = master.SetBuffers(Pointer(cdb), Length(cdb), Pointer(data), Length(data),
                                               Pointer(sense), Length(sense), systemError);
         result.decoderId = master.Identify(result.command, &result.expectedLength, &result.direction);

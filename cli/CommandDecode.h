@@ -2,6 +2,7 @@
 // bytes so the result outlives the buffers it came from.
 #pragma once
 
+#include "disklens/Database.h"
 #include "disklens/FieldWnd.h"
 
 #include <cstdint>
@@ -41,8 +42,11 @@ struct CommandDecode {
     int warnings = 0; // fields with highlight Warning
 };
 
+// `query` and `user`: the device-query hook, for answers of a device that can still be asked
+// (the full engine only); none for offline decoding.
 CommandDecode DecodeOneCommand(const DeviceIdentity& device, const std::vector<uint8_t>& cdb,
                                const std::vector<uint8_t>& data, const std::vector<uint8_t>& sense,
-                               uint32_t systemError, Engine engine);
+                               uint32_t systemError, Engine engine,
+                               DatabaseEngine::DeviceQueryFn query = nullptr, void* user = nullptr);
 
 } // namespace DiskLensCli

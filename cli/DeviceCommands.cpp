@@ -1,21 +1,29 @@
 #include "DeviceCommands.h"
 
+#include "ByteInput.h"
 #include "Cli.h"
 #include "CommandTable.h"
 #include "DemoDevices.h"
 #include "DeviceGroups.h"
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
+#include "disklens/device/CapturePlan.h"
+#include "disklens/device/DeviceQuery.h"
 #include "disklens/device/HexBytes.h"
 #include "disklens/device/OutputFile.h"
 #include "disklens/device/PassThrough.h"
 #include "disklens/device/Replay.h"
 #include "disklens/device/SCSIDevice.h"
 #include "disklens/device/SystemPlatform.h"
+#include "disklens/device/VettedCommands.h"
 #include "tables/SenseCodes.h"
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <iostream>
 #include <limits>
 
@@ -27,6 +35,8 @@ using DiskLensApp::kCommandTable;
 using nlohmann::ordered_json;
 
 namespace {
+
+constexpr const char* kAllSafe = "all-safe";
 
 // The device list of the chosen source; null with a message in `error` when it cannot be had.
 std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::string& error) {
@@ -157,6 +167,9 @@ void PrintFailure(std::ostream& out, const CSCSIExchange& exchange, const std::s
     out << "  Error code: " << exchange.m_nSystemError << '\n';
 }
 
+int SendAndPrint(CSCSIDevice& device, const ScsiCommand& command, Engine engine, OutputForm form,
+                 std::ostream& out, bool color);
+
 // The devices in the viewer's groups, as text or as a JSON array.
 int PrintDevices(const CSCSIDeviceArray& devices, bool json, std::ostream& out) {
     std::vector<int32_t> types;
@@ -227,19 +240,60 @@ int RunSend(const GlobalOptions& global, const std::string& which, const std::st
         err << "disklens-cli: send: no device \"" << which << "\" (see disklens-cli list)\n";
         return ExitUsage;
     }
+    return SendAndPrint(*devices->GetAt(index), ToScsiCommand(*entry), Engine::Common, form, out, color);
+}
+
+int RunSendCdb(const GlobalOptions& global, const std::string& which, const std::string& cdbHex,
+               OutputForm form, std::ostream& out, std::ostream& err, bool color) {
+    std::vector<uint8_t> cdb;
+    std::string error;
+    if (!HexOption("--cdb", cdbHex, cdb, error)) {
+        err << "disklens-cli: " << error << '\n';
+        return ExitUsage;
+    }
+    if (!IsVettedCdb(cdb.data(), cdb.size(), AnyDeviceType, error)) {
+        err << "disklens-cli: send: refused: " << error << '\n';
+        return ExitUsage;
+    }
+    const auto devices = OpenDevices(global, error);
+    if (!devices) {
+        err << "disklens-cli: " << error << '\n';
+        return ExitUsage;
+    }
+    const int index = FindDevice(*devices, which);
+    if (index < 0) {
+        err << "disklens-cli: send: no device \"" << which << "\" (see disklens-cli list)\n";
+        return ExitUsage;
+    }
     CSCSIDevice& device = *devices->GetAt(index);
+    if (!IsVettedCdb(cdb.data(), cdb.size(), device.m_nDeviceType, error)) {
+        err << "disklens-cli: send: refused: " << error << '\n';
+        return ExitUsage;
+    }
+    return SendAndPrint(device, MakeCommand(cdb), Engine::Full, form, out, color);
+}
+
+namespace {
+
+int SendAndPrint(CSCSIDevice& device, const ScsiCommand& command, Engine engine, OutputForm form,
+                 std::ostream& out, bool color) {
     CPassThroughSession session;
-    const CSCSIExchange exchange = SendCommand(device, ToScsiCommand(*entry), session);
+    const CSCSIExchange exchange = SendCommand(device, command, session);
     const bool ok = exchange.Succeeded();
 
     DeviceIdentity identity{device.m_strVendorId, device.m_strProductId, device.m_nDeviceType,
                             device.m_nBusType};
     if (device.IsSafteDevice())
         identity.product += DiskLensApp::kSafteSuffix;
-    const std::vector<uint8_t> cdb(entry->cdb, entry->cdb + entry->cdbLength);
+    const std::vector<uint8_t> cdb(command.m_abCdb, command.m_abCdb + command.m_nCdbLength);
     const std::vector<uint8_t> noData;
+    // The answer came from a device that can still be asked: decoders may put their questions to it.
+    CDeviceQuery query(device);
+    // The sense and the system error go along, so that checks which hold only for a command that
+    // completed without error stay quiet about one that failed.
     const CommandDecode decode =
-        DecodeOneCommand(identity, cdb, ok ? exchange.m_abData : noData, {}, 0, Engine::Common);
+        DecodeOneCommand(identity, cdb, ok ? exchange.m_abData : noData, exchange.m_abSense,
+                         exchange.m_nSystemError, engine, &CDeviceQuery::Answer, &query);
     const std::string failure =
         ok ? std::string()
            : DiskLensApp::FailureText(exchange.m_nSystemError, exchange.m_nScsiStatus,
@@ -261,9 +315,25 @@ int RunSend(const GlobalOptions& global, const std::string& which, const std::st
     return ok ? ExitDecoded : ExitFailed;
 }
 
+} // namespace
+
 int RunCapture(const GlobalOptions& global, const std::vector<std::string>& which, const std::string& file,
-               bool force, std::ostream& out, std::ostream& err) {
+               const std::string& commands, bool force, std::ostream& out, std::ostream& err,
+               bool progress) {
     std::string error;
+    std::vector<ScsiCommand> listed;
+    const bool wholeSet = commands == kAllSafe;
+    if (!commands.empty() && !wholeSet) {
+        std::ifstream in(commands);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in || in.bad())
+            error = "cannot be read";
+        if (!error.empty() || !ParseCommandList(text.str(), listed, error)) {
+            err << "disklens-cli: capture: " << commands << ": " << error << '\n';
+            return ExitUsage;
+        }
+    }
     // Learnt before anything is sent: an output that cannot be written would waste every command.
     COutputFile output;
     if (!output.Open(file, force, error)) {
@@ -289,12 +359,47 @@ int RunCapture(const GlobalOptions& global, const std::vector<std::string>& whic
     for (int index : chosen) {
         CSCSIDevice& device = *devices->GetAt(index);
         const int recorded = writer.AddDevice(device);
-        for (int i = 0; kCommandTable[i].name != nullptr; ++i) {
-            if (!DiskLensApp::IsOfferedFor(kCommandTable[i], device.m_nDeviceType))
-                continue;
-            writer.AddExchange(recorded, SendCommand(device, ToScsiCommand(kCommandTable[i]), session));
+        std::deque<ScsiCommand> queue;
+        if (wholeSet) {
+            for (const ScsiCommand& command : FirstRoundCommands(device.m_nDeviceType))
+                queue.push_back(command);
+        } else if (!commands.empty()) {
+            for (const ScsiCommand& command : listed) {
+                if (IsVettedCdb(command.m_abCdb, command.m_nCdbLength, device.m_nDeviceType, error))
+                    queue.push_back(command);
+                else
+                    err << "disklens-cli: capture: [" << index << "] skipped: " << error << '\n';
+            }
+        } else {
+            for (int i = 0; kCommandTable[i].name != nullptr; ++i) {
+                if (DiskLensApp::IsOfferedFor(kCommandTable[i], device.m_nDeviceType))
+                    queue.push_back(ToScsiCommand(kCommandTable[i]));
+            }
         }
-        out << "captured [" << index << "] " << TerminalText(device.GetDisplayName()) << '\n';
+        // Each CDB once: follow-ups of different lists may name the same page.
+        std::set<std::vector<uint8_t>> sent;
+        int count = 0;
+        while (!queue.empty()) {
+            const ScsiCommand command = queue.front();
+            queue.pop_front();
+            std::vector<uint8_t> cdb(command.m_abCdb, command.m_abCdb + command.m_nCdbLength);
+            if (!sent.insert(cdb).second)
+                continue;
+            ++count;
+            if (progress)
+                err << "\rcapture [" << index << "] " << count << "/" << count + queue.size() << ": "
+                    << FormatHexBytes(cdb) << "\x1b[K" << std::flush;
+            const CSCSIExchange exchange = SendCommand(device, command, session);
+            writer.AddExchange(recorded, exchange);
+            if (wholeSet) {
+                for (const ScsiCommand& next : FollowUpCommands(command, exchange))
+                    queue.push_back(next);
+            }
+        }
+        if (progress)
+            err << "\r\x1b[K" << std::flush;
+        out << "captured [" << index << "] " << TerminalText(device.GetDisplayName()) << " (" << count
+            << (count == 1 ? " command" : " commands") << ")\n";
     }
     if (!output.Commit(writer.ToJson(), error)) {
         err << "disklens-cli: " << error << '\n';

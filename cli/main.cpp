@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
         return DiskLensCli::ExitUsage;
     }
     const bool color = isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr;
-    return DiskLensCli::RunCli(argc, argv, std::cout, std::cerr, color);
+    const bool progress = isatty(STDERR_FILENO) == 1;
+    return DiskLensCli::RunCli(argc, argv, std::cout, std::cerr, color, progress);
 }

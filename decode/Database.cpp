@@ -53,6 +53,10 @@ bool CLSDatabase::IsIdeOrPlasmonVendor() const {
     return StartsWith(m_strVendorId, "IDE") || StartsWith(m_strVendorId, "PLASMON");
 }
 
+bool CLSDatabase::IsSafteProcessor() const {
+    return m_nDeviceType == 3 && m_strProductId.find(kSafteProductSuffix) != std::string::npos;
+}
+
 uint32_t CLSDatabase::Identify(std::string& name) {
     name = m_strCommandName;
     return m_strCommandName.empty() ? 0u : static_cast<uint32_t>(m_nDecoderIndex & 0xFFFF);

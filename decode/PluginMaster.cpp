@@ -3,6 +3,7 @@
 #include "disklens/Plugins.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace DatabaseEngine {
 
@@ -73,6 +74,15 @@ void CLSPluginMaster::SetDeviceInfo(const std::string& vendorId, const std::stri
         decoder->m_strProductId = productId;
         decoder->m_nDeviceType = deviceType;
         decoder->m_nBusType = busType;
+    }
+}
+
+void CLSPluginMaster::SetDeviceQuery(DeviceQueryFn query, void* user, const uint32_t (&params)[4]) {
+    for (uint32_t index = IndexType0; index <= IndexTypeAll; ++index) {
+        CLSPluginBase* decoder = DecoderByIndex(index);
+        decoder->m_pfnDeviceQuery = query;
+        decoder->m_pDeviceQueryUser = user;
+        std::copy(std::begin(params), std::end(params), decoder->m_nDeviceQueryParam);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ReplayFormat.h"
 #include "disklens/device/HexBytes.h"
 #include "disklens/device/SystemErrors.h"
+#include "disklens/device/VettedCommands.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -377,8 +378,9 @@ public:
             systemError = ErrorDeviceNotConnected;
             return 0;
         }
-        if (request.DataIn != ScsiIoctlDataIn && request.DataIn != ScsiIoctlDataUnspecified) {
-            systemError = ErrorWriteProtect;
+        // A replay answers only what a device would have been sent.
+        if (const uint32_t refusal = RefusalOf(request, device->m_nDeviceType); refusal != ErrorSuccess) {
+            systemError = refusal;
             return 0;
         }
         const std::vector<uint8_t> cdb(request.Cdb, request.Cdb + std::min<size_t>(request.CdbLength, 16));

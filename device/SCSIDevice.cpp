@@ -5,6 +5,7 @@
 #include "Text.h"
 #include "disklens/Format.h"
 #include "disklens/device/SystemErrors.h"
+#include "disklens/device/VettedCommands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -164,10 +165,9 @@ int CSCSIDevice::Issue(PassThroughRequest& request, uint32_t& systemError) {
         request.DataBuffer = nullptr;
     }
     int result = 0;
-    if (request.DataIn != ScsiIoctlDataIn && request.DataIn != ScsiIoctlDataUnspecified) {
-        systemError = ErrorWriteProtect; // nothing here ever writes data to a device
-    } else if (request.CdbLength == 0 || request.CdbLength > sizeof request.Cdb) {
-        systemError = ErrorInvalidParameter;
+    // Nothing here writes data to a device or sends a command outside the read-only set.
+    if (const uint32_t refusal = RefusalOf(request, m_nDeviceType); refusal != ErrorSuccess) {
+        systemError = refusal;
     } else if (GetHandle() == InvalidHandle) {
         systemError = ErrorInvalidHandle;
     } else {

@@ -68,7 +68,7 @@ void UseReplay(const std::string& text) {
         (void)device.GetDisplayName();
         std::string product = device.m_strProductId;
         if (device.IsSafteDevice())
-            product += "_SAFTE_";
+            product += DiskLensApp::kSafteSuffix;
         const int recorded = writer.AddDevice(device);
         for (int c = 0; DiskLensApp::kCommandTable[c].name != nullptr; ++c) {
             const DiskLensApp::CommandTableEntry& entry = DiskLensApp::kCommandTable[c];

@@ -27,6 +27,12 @@ public:
     void SetCommand(const uint8_t* cdb, int32_t cdbLength, const uint8_t* data, int32_t dataLength) override;
     void SetSense(const uint8_t* sense, int32_t senseLength, uint32_t systemError) override;
     void Decode(bool decodeFields) override;
+    // The decoders' device-query hook, for answers of a device that can still be asked; null
+    // for none.
+    void SetDeviceQuery(DatabaseEngine::DeviceQueryFn query, void* user) {
+        m_decoder.m_pfnDeviceQuery = query;
+        m_decoder.m_pDeviceQueryUser = user;
+    }
 
     const DatabaseEngine::CLSPluginTypeAll& Decoder() const { return m_decoder; }
 

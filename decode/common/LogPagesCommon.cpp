@@ -1,4 +1,5 @@
 // Log pages that every device type may return (SPC-4).
+#include "common/DiagnosticPages.h"
 #include "common/LogPageLayouts.h"
 #include "common/LogPages.h"
 #include "common/SenseData.h"
@@ -81,18 +82,6 @@ constexpr FieldTableEntry kSpecifiedCycleCount[] = {
 constexpr FieldTableEntry kAccumulatedCycles[] = {
     {0, 7, 3, 0, "Accumulated Start-Stop Cycles", HexDecimal, nullptr},
     kFieldTableEnd,
-};
-
-constexpr ValueName kSelfTestCodeNames[] = {
-    {0, "000b"},
-    {1, "Background short self-test"},
-    {2, "Background extended self-test"},
-    {3, "Reserved"},
-    {4, "Abort background self-test"},
-    {5, "Foreground short self-test"},
-    {6, "Foreground extended self-test"},
-    {7, "Reserved"},
-    kValueNameEnd,
 };
 
 constexpr ValueName kSelfTestResultNames[] = {

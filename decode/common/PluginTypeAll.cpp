@@ -1,3 +1,4 @@
+#include "common/BufferCommands.h"
 #include "common/CdbOnlyTables.h"
 #include "common/DiagnosticPages.h"
 #include "common/Inquiry.h"
@@ -258,12 +259,16 @@ int32_t CLSPluginTypeAll::DecodeCommand(CLSFieldWndArray& fields, int isData, ui
         DecodeModeCommand(*this, fields, isData);
         break;
     case 0x1C:
+        DecodeReceiveDiagnostic(*this, fields, isData);
+        break;
     case 0x1D:
-        DecodeDiagnosticCommand(*this, fields, isData);
+        DecodeSendDiagnostic(*this, fields, isData);
         break;
     case 0x3B:
+        DecodeWriteBuffer(*this, fields, isData);
+        break;
     case 0x3C:
-        DecodeBufferCommand(*this, fields, isData);
+        DecodeReadBuffer(*this, fields, isData);
         break;
     case 0x4C:
         if (isData == 0)

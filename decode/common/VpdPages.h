@@ -28,11 +28,6 @@ inline int32_t VpdLastPageByte(const CLSDatabase& context) {
     return static_cast<int32_t>(pageEnd < dataEnd ? pageEnd : dataEnd);
 }
 
-// Repeated descriptors alternate between the two shades.
-inline int32_t NextShade(int32_t highlight) {
-    return highlight == Shade1 ? Shade2 : Shade1;
-}
-
 // A data field over bytes first..last, or nothing (nullptr) when the range is empty. A range that
 // runs past the data shows as not in memory, never read.
 CLSFieldWnd* AddByteRange(CLSFieldWndArray& fields, const CLSDatabase& context, const char* name,

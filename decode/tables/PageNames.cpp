@@ -206,23 +206,6 @@ constexpr CodeName kHpUltriumVpdPages[] = {
     {0, nullptr},
 };
 
-// ---- Diagnostic pages ----
-
-constexpr CodeName kDiagnosticPages[] = {
-    {0x00, "Supported Diagnostic Pages"},
-    {0x01, "Configuration"},
-    {0x02, "Enclosure Status/Control"},
-    {0x03, "Help Text"},
-    {0x04, "String In/Out"},
-    {0x05, "Threshold In/Out"},
-    {0x06, "Array Status/Control"},
-    {0x07, "Element Descriptor"},
-    {0x08, "Short Enclosure Status"},
-    {0x09, "Enclosure Busy"},
-    {0x0A, "Device Element Status"},
-    {0, nullptr},
-};
-
 // ---- Medium auxiliary memory attributes ----
 
 constexpr CodeName kAttributes[] = {
@@ -382,24 +365,6 @@ std::string GetVpdPageName(const CLSDatabase& context, uint8_t page) {
         return name;
     if (page >= 0xC0)
         return "Vendor Specific VPD Page";
-    return {};
-}
-
-std::string GetDiagnosticPageName(const CLSDatabase& context, uint8_t page, int32_t direction) {
-    if (const char* name = FindCodeName(kDiagnosticPages, page))
-        return name;
-    if (context.m_nDeviceType == 0) {
-        if (page == 0x40)
-            return direction == 1 ? "Translate Address Output" : "Translate Address Input";
-        if (page == 0x41)
-            return "Device Status";
-    }
-    if (page == 0x98 && IsTandbergTape(context))
-        return "Tandberg Stand Alone Diagnostic Result Page";
-    if (page >= 0x80)
-        return "Vendor Specific";
-    if (page == 0x3F)
-        return "Protocol Specific Diagnostic Page";
     return {};
 }
 

@@ -21,7 +21,8 @@ bool IsHpUltriumDevice(const std::string& vendorId, const std::string& productId
 std::string GetLogPageName(const CLSDatabase& context, uint8_t page, uint8_t subpage);
 std::string GetModePageName(const CLSDatabase& context, uint8_t page, uint8_t subpage);
 std::string GetVpdPageName(const CLSDatabase& context, uint8_t page);
-// direction: 0 RECEIVE DIAGNOSTIC RESULTS (data-in), 1 SEND DIAGNOSTIC (data-out).
+// direction: 0 RECEIVE DIAGNOSTIC RESULTS (data-in), 1 SEND DIAGNOSTIC (data-out). Read from the
+// diagnostic page registry, whose rows also hold each page's decoder (common/DiagnosticPages.cpp).
 std::string GetDiagnosticPageName(const CLSDatabase& context, uint8_t page, int32_t direction);
 std::string GetAttributeName(const CLSDatabase& context, uint16_t identifier);
 

@@ -9,6 +9,7 @@
 #include "Sysfs.h"
 #include "disklens/device/SystemErrors.h"
 #include "disklens/device/SystemPlatform.h"
+#include "disklens/device/VettedCommands.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -167,20 +168,25 @@ public:
 
     void Close(DeviceHandle handle) override { m_mapNodes.erase(handle); }
 
+    // The peripheral device type sysfs gives a unit; -1 when it gives none.
+    static int UnitType(const std::string& unitDir) {
+        if (unitDir.empty())
+            return -1;
+        const auto type = CSysfs::ReadAttribute(unitDir, "type");
+        try {
+            const int deviceType = type ? std::stoi(*type) : -1;
+            return deviceType >= 0 && deviceType <= 31 ? deviceType : -1;
+        } catch (const std::exception&) {
+            return -1;
+        }
+    }
+
     bool QueryDeviceDescriptor(DeviceHandle handle, StorageDeviceDescriptor& descriptor) override {
         const Node* node = Find(handle);
         if (node == nullptr || node->m_strUnitDir.empty())
             return false;
-        const auto type = CSysfs::ReadAttribute(node->m_strUnitDir, "type");
-        int deviceType = -1;
-        try {
-            if (!type)
-                return false;
-            deviceType = std::stoi(*type);
-        } catch (const std::exception&) {
-            return false;
-        }
-        if (deviceType < 0 || deviceType > 31)
+        const int deviceType = UnitType(node->m_strUnitDir);
+        if (deviceType < 0)
             return false;
         const auto text = [&](const char* name) {
             const std::string raw = CSysfs::ReadAttribute(node->m_strUnitDir, name).value_or("");
@@ -208,9 +214,10 @@ public:
     }
 
     int PassThrough(DeviceHandle handle, PassThroughRequest& request, uint32_t& systemError) override {
-        // Nothing that would carry data to the unit goes further, whatever the node.
-        if (request.DataIn != ScsiIoctlDataIn && request.DataIn != ScsiIoctlDataUnspecified) {
-            systemError = ErrorWriteProtect;
+        // Nothing that would carry data to the unit, and nothing outside the read-only command
+        // set, goes further, whatever the node.
+        if (const uint32_t refusal = RefusalOf(request, AnyDeviceType); refusal != ErrorSuccess) {
+            systemError = refusal;
             return 0;
         }
         Node* node = Find(handle);
@@ -227,24 +234,25 @@ public:
             systemError = ErrorDeviceNotConnected;
             return 0;
         }
-        // The node is held for this command only.
+        // The node is held for this command only. The same operation code is another command to
+        // another type of unit, so the unit's type goes along.
         if (node->m_nHost >= 0) {
             const Linux::CNodeFd fd(
                 OpenUnit(node->m_nHost, request.PathId, request.TargetId, request.Lun, systemError));
-            return fd.Get() < 0 ? 0 : Linux::RunSgIo(fd.Get(), request, systemError);
+            return fd.Get() < 0 ? 0 : Linux::RunSgIo(fd.Get(), request, systemError, UnitType(unitDir));
         }
         int result = 0;
         {
             const Linux::CNodeFd fd(Linux::OpenNode(node->m_strPath, systemError));
             if (fd.Get() >= 0)
-                result = Linux::RunSgIo(fd.Get(), request, systemError);
+                result = Linux::RunSgIo(fd.Get(), request, systemError, UnitType(unitDir));
         }
         // st lets only a process with CAP_SYS_RAWIO use SG_IO; the same unit's sg node answers
         // whoever may read it.
         if (result == 0 && node->m_bTape && systemError == ErrorAccessDenied && !unitDir.empty()) {
             const Linux::CNodeFd fd(OpenGeneric(unitDir, systemError));
             if (fd.Get() >= 0)
-                result = Linux::RunSgIo(fd.Get(), request, systemError);
+                result = Linux::RunSgIo(fd.Get(), request, systemError, UnitType(unitDir));
         }
         return result;
     }

@@ -3,6 +3,7 @@
 
 #include "disklens/device/LinuxPlatform.h"
 #include "disklens/device/SystemErrors.h"
+#include "disklens/device/VettedCommands.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -84,13 +85,9 @@ uint32_t SystemErrorFromSgStatus(unsigned hostStatus, unsigned driverStatus) {
 
 namespace Linux {
 
-int RunSgIo(int fd, PassThroughRequest& request, uint32_t& systemError) {
-    if (request.DataIn != ScsiIoctlDataIn && request.DataIn != ScsiIoctlDataUnspecified) {
-        systemError = ErrorWriteProtect;
-        return 0;
-    }
-    if (request.CdbLength == 0 || request.CdbLength > sizeof request.Cdb) {
-        systemError = ErrorInvalidParameter;
+int RunSgIo(int fd, PassThroughRequest& request, uint32_t& systemError, int deviceType) {
+    if (const uint32_t refusal = RefusalOf(request, deviceType); refusal != ErrorSuccess) {
+        systemError = refusal;
         return 0;
     }
     sg_io_hdr_t io{};

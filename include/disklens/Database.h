@@ -40,6 +40,10 @@ enum BusType : int32_t {
     BusSata = 11,
 };
 
+// The device layer appends this to the product identification of a SAF-TE enclosure processor,
+// so that the buffer commands to it decode as the SAF-TE protocol; device lists show the plain name.
+inline constexpr const char* kSafteProductSuffix = "_SAFTE_";
+
 // Asks the live device for more data on a decoder's behalf. Nothing installs one by default,
 // and every decoder step that would use it is skipped when it is absent.
 using DeviceQueryFn = bool (*)(void* requestBlock, void* user);
@@ -112,6 +116,8 @@ public:
     bool IsHpUltriumTape() const;
     bool IsDlt7000Tape() const;
     bool IsIdeOrPlasmonVendor() const;
+    // A processor device whose product identification carries kSafteProductSuffix.
+    bool IsSafteProcessor() const;
 
 protected:
     int32_t m_nDecoderIndex = 0;

@@ -32,6 +32,11 @@ enum FieldHighlight : int32_t {
     Warning = 4,
 };
 
+// Repeated items (descriptors, list entries) alternate between the two shades.
+inline int32_t NextShade(int32_t highlight) {
+    return highlight == Shade1 ? Shade2 : Shade1;
+}
+
 struct FieldRect {
     int32_t left = -1;
     int32_t top = -1;

@@ -159,6 +159,8 @@ public:
 
     void SetDeviceInfo(const std::string& vendorId, const std::string& productId, int32_t deviceType,
                        int32_t busType);
+    // Installs the device-query hook in every decoder; null removes it.
+    void SetDeviceQuery(DeviceQueryFn query, void* user, const uint32_t (&params)[4] = {});
     // Returns the data length to decode and show.
     int32_t SetBuffers(const uint8_t* cdb, int32_t cdbLength, const uint8_t* data, int32_t dataLength,
                        const uint8_t* sense, int32_t senseLength, uint32_t systemError);

@@ -2,8 +2,10 @@
 # /init of the DiskLens test VM.
 #
 # Loads the modules named in /modules, waits for the emulated units, then for every line of
-# /scenes ("NAME UNITS PTYPE VENDOR PRODUCT REVISION") reloads scsi_debug as a unit of that peripheral device type, waits until
-# the kernel has bound all UNITS units, records what sysfs shows and runs disklens-cli on every device it lists. All of it
+# /scenes ("NAME UNITS PTYPE VENDOR PRODUCT REVISION OPTIONS") reloads scsi_debug as a unit of that peripheral device type
+# (with OPTIONS, comma-separated, as further parameters), waits until the kernel has bound all UNITS units, records what
+# sysfs shows and runs disklens-cli on every device it lists; then captures the whole read-only command set from the
+# scsi_debug unit, and at the end from every QEMU unit. All of it
 # lands in /out, which leaves the guest as one tar stream on the "results" virtio port. The
 # console (ttyS0) carries progress lines only.
 
@@ -31,7 +33,7 @@ done </modules
 # The node directory that the upper-level driver for a peripheral device type creates.
 uld_class() {
     case "$1" in
-    0 | 5 | 7 | 14) echo block ;;
+    0 | 5 | 7 | 14 | 20) echo block ;;
     1) echo scsi_tape ;;
     8) echo scsi_changer ;;
     *) echo "" ;;
@@ -161,6 +163,36 @@ run_scene() {
     say "scene $name: $(echo $indices | wc -w) devices"
 }
 
+# The name the CLI knows a scsi_debug unit by: its upper-level driver's node, or for a unit no
+# driver claimed, its H:C:T:L address.
+scsi_debug_unit() {
+    local u unit host v n
+    for u in /sys/bus/scsi/devices/*:*:*:*; do
+        [ -e "$u/type" ] || continue
+        unit=${u##*/}
+        host=${unit%%:*}
+        read -r v </sys/class/scsi_host/host"$host"/proc_name
+        [ "$v" = scsi_debug ] || continue
+        for n in "$u"/block/* "$u"/scsi_tape/nst* "$u"/scsi_changer/*; do
+            [ -e "$n" ] || continue
+            case "${n##*/}" in nst*[!0-9]) continue ;; esac
+            echo "/dev/${n##*/}"
+            return
+        done
+        echo "$unit"
+        return
+    done
+}
+
+# The whole read-only set from the named devices into /out/captures/NAME.json.
+capture_all() {
+    local name=$1
+    shift
+    mkdir -p /out/captures
+    cli "/out/captures/$name.run" capture "$@" --commands all-safe -o "/out/captures/$name.json"
+    say "capture $name: exit $(cat "/out/captures/$name.run.rc")"
+}
+
 # A backup must be able to open the tape drive while a device list is open: dd on the drive
 # while `list --hold` (which enumerates as the viewer does and keeps its list) waits on a FIFO.
 # Results: tape-hold.txt (the list), tape-dd.{rc,err} and tape-node.txt.
@@ -205,7 +237,7 @@ unload_scsi_debug() {
 }
 
 say "up after $(cut -d' ' -f1 /proc/uptime) s"
-while read -r scene units ptype vendor product revision; do
+while read -r scene units ptype vendor product revision options; do
     case "$scene" in "" | \#*) continue ;; esac
     if [ "$ptype" = - ]; then
         # The emulated units first, so that they keep the same host numbers from run to run.
@@ -217,7 +249,10 @@ while read -r scene units ptype vendor product revision; do
     # a short value leaves a NUL and the default's leftovers there. Module parameters cannot
     # carry the padding, so the host is added only after the padded strings are written.
     params=/sys/module/scsi_debug/parameters
-    if modprobe scsi_debug add_host=0 ptype="$ptype" inq_rev="$revision" dev_size_mb=4; then
+    extra=""
+    [ "$options" = - ] || extra=$(echo "$options" | tr , ' ')
+    # shellcheck disable=SC2086
+    if modprobe scsi_debug add_host=0 ptype="$ptype" inq_rev="$revision" dev_size_mb=4 $extra; then
         printf '%-8s' "$vendor" >$params/inq_vendor
         printf '%-16s' "$product" >$params/inq_product
         echo 1 >/sys/bus/pseudo/drivers/scsi_debug/add_host
@@ -225,8 +260,16 @@ while read -r scene units ptype vendor product revision; do
         fail "modprobe scsi_debug ptype=$ptype"
     fi
     say "scene $scene: scsi_debug loaded"
-    settle "$units" && run_scene "$scene"
+    settle "$units" && run_scene "$scene" && capture_all "scsi_debug-$scene" "$(scsi_debug_unit)"
 done </scenes
+
+# The QEMU units last, so that the whole-set commands cannot change what the scenes' checks see.
+grep -q "^scsi_debug " /proc/modules && unload_scsi_debug
+cli /out/qemu-list list --json
+# One file per unit: a unit that hangs a command costs only its own capture.
+for i in $(grep -o '"index": *[0-9]*' /out/qemu-list.json | grep -o '[0-9]*$'); do
+    capture_all "qemu-$i" "$i"
+done
 
 dmesg >/out/dmesg.txt
 cut -d' ' -f1 /proc/uptime >/out/uptime.txt

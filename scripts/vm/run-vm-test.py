@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Runs disklens-cli against a real kernel's SCSI stack in a virtual machine and checks it.
 
-Usage: run-vm-test.py --cli STATIC_CLI --host-cli HOST_CLI --work DIR [--timeout S]
+Usage: run-vm-test.py --cli STATIC_CLI --host-cli HOST_CLI --work DIR [--timeout S] [--fixtures DIR]
+
+The whole-set captures of every emulated unit are written as fixtures to DIR/fixtures, or to
+--fixtures DIR (tests/fixtures/real to refresh the committed ones; also when the environment
+sets DISKLENS_UPDATE_FIXTURES to a folder).
 
 Exit status: 0 all checks passed, 1 a check failed or the VM did not report back, 77 the host
 lacks something the VM needs (skipped; with DISKLENS_VM_REQUIRED=1 that is a failure too).
@@ -19,6 +23,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import vmboot  # noqa: E402
+import vmcaptures  # noqa: E402
 import vmchecks  # noqa: E402
 import vmmachine  # noqa: E402
 
@@ -30,7 +35,9 @@ def main():
     parser.add_argument("--cli", required=True, help="statically linked disklens-cli for the guest")
     parser.add_argument("--host-cli", help="disklens-cli to replay the guest's capture on the host")
     parser.add_argument("--work", required=True, help="scratch folder, emptied first")
-    parser.add_argument("--timeout", type=float, default=150, help="seconds the VM may run")
+    parser.add_argument("--timeout", type=float, default=420, help="seconds the VM may run")
+    parser.add_argument("--fixtures", default=os.environ.get("DISKLENS_UPDATE_FIXTURES"),
+                        help="folder for the fixtures made from the whole-set captures")
     args = parser.parse_args()
 
     here = Path(__file__).resolve().parent
@@ -81,6 +88,11 @@ def main():
     print(f"vm: the guest was done {uptime} s after boot")
 
     failures = vmchecks.check_all(out, args.host_cli, work)
+    report = vmchecks.Report()
+    fixtures = Path(args.fixtures) if args.fixtures else work / "fixtures"
+    written = vmcaptures.collect(out, fixtures, moddir.name, report, args.host_cli)
+    print(f"vm: {len(written)} whole-set captures written to {fixtures}")
+    failures += report.failures
     for line in failures:
         print(f"FAIL: {line}")
     print(f"vm: {'all checks passed' if not failures else f'{len(failures)} check(s) failed'} "

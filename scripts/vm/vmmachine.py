@@ -30,6 +30,8 @@ class Unit:
     qemu: list = field(default_factory=list)  # QEMU arguments that create it
     # How the unit answers LOG SENSE: "ok", "illegal request" (not supported) or "not ready".
     log_sense: str = "illegal request"
+    fixture: str = ""    # name of its whole-set capture under tests/fixtures/real
+    answered_by: str = ""  # what produces its SCSI answers, when not the emulated device itself
 
 
 def _null_drive(name, size):
@@ -42,28 +44,33 @@ QEMU_UNITS = [
     Unit("virtio-scsi disk", "DLQEMU", "VirtualDisk", "1.23", 0, BUS_SCSI, "virtio_scsi",
          _null_drive("hd0", 64 * MiB) + [
              "-device", "scsi-hd,bus=scsi0.0,scsi-id=0,lun=0,drive=hd0,vendor=DLQEMU,"
-                        "product=VirtualDisk,ver=1.23,serial=DL-HD-0001"]),
+                        "product=VirtualDisk,ver=1.23,serial=DL-HD-0001"], fixture="qemu-scsi-hd"),
     Unit("virtio-scsi CD-ROM", "DLQEMU", "VirtualCD", "4.56", 5, BUS_SCSI, "virtio_scsi",
          _null_drive("cd0", 4 * MiB) + [
              "-device", "scsi-cd,bus=scsi0.0,scsi-id=1,lun=0,drive=cd0,vendor=DLQEMU,"
-                        "product=VirtualCD,ver=4.56,serial=DL-CD-0001"]),
+                        "product=VirtualCD,ver=4.56,serial=DL-CD-0001"], fixture="qemu-scsi-cd"),
     # No medium: the node opens only with O_NONBLOCK, and QEMU answers LOG SENSE with NOT READY.
     Unit("virtio-scsi CD-ROM without medium", "DLQEMU", "EmptyCD", "4.57", 5, BUS_SCSI,
          "virtio_scsi",
          ["-device", "scsi-cd,bus=scsi0.0,scsi-id=2,lun=0,vendor=DLQEMU,product=EmptyCD,ver=4.57,"
-                     "serial=DL-CD-0002"], log_sense="not ready"),
+                     "serial=DL-CD-0002"], log_sense="not ready",
+         fixture="qemu-scsi-cd-no-medium"),
     # libata's translation reports "ATA" as the vendor and the ATA model as the product.
     Unit("SATA disk", "ATA", "DLATA SataDisk", "DL01", 0, BUS_SATA, "ahci",
          _null_drive("sata0", 64 * MiB) + [
-             "-device", "ide-hd,bus=ide.0,drive=sata0,model=DLATA SataDisk,serial=DL-SATA-1,ver=DL01"]),
+             "-device", "ide-hd,bus=ide.0,drive=sata0,model=DLATA SataDisk,serial=DL-SATA-1,ver=DL01"],
+         fixture="qemu-ahci-disk-libata",
+         answered_by="the guest kernel's libata SCSI-ATA translation over QEMU's emulated ATA disk"),
     # QEMU's ATAPI INQUIRY has a fixed vendor and product; only the revision can be given.
     Unit("ATAPI CD-ROM", "QEMU", "QEMU DVD-ROM", "DL02", 5, BUS_ATAPI, "ahci",
-         _null_drive("atapi0", 4 * MiB) + ["-device", "ide-cd,bus=ide.1,drive=atapi0,ver=DL02"]),
+         _null_drive("atapi0", 4 * MiB) + ["-device", "ide-cd,bus=ide.1,drive=atapi0,ver=DL02"],
+         fixture="qemu-ahci-atapi-cd",
+         answered_by="QEMU's ATAPI packet interface, passed through libata (which patches INQUIRY)"),
     Unit("USB disk", "DLUSB", "UsbDisk", "7.77", 0, BUS_USB, "usb-storage",
          _null_drive("usb0", 64 * MiB) + [
              "-device", "usb-bot,bus=xhci.0,id=bot0",
              "-device", "scsi-hd,bus=bot0.0,drive=usb0,vendor=DLUSB,product=UsbDisk,ver=7.77,"
-                        "serial=DL-USB-1"]),
+                        "serial=DL-USB-1"], fixture="qemu-usb-bot-disk"),
 ]
 
 # Controllers the units above hang on. q35 brings its own AHCI controller (bus "ide").
@@ -77,11 +84,12 @@ QEMU_CONTROLLERS = [
 class Scene:
     name: str
     unit: Unit
+    options: str = ""  # further scsi_debug parameters, space-separated
 
 
-def _sim(name, ptype, product, revision):
+def _sim(name, ptype, product, revision, options=""):
     return Scene(name, Unit(f"scsi_debug {name}", "DLSIM", product, revision, ptype, BUS_SCSI,
-                            "scsi_debug", log_sense="ok"))
+                            "scsi_debug", log_sense="ok", fixture=f"scsi-debug-{name}"), options)
 
 
 # Each scene reloads scsi_debug as one kind of unit while the QEMU units stay: a disk (whose
@@ -92,15 +100,21 @@ SCENES = [
     _sim("tape", 1, "SimTape", "0102"),
     _sim("changer", 8, "SimChanger", "0103"),
     _sim("processor", 3, "SimProcessor", "0104"),
+    # The same disk with the options that change its answers: a host-managed zoned unit (type
+    # 14h), type 1 protection information with DIX, and logical block provisioning.
+    _sim("zoned", 0x14, "SimZoned", "0105", "zbc=host-managed zone_size_mb=1"),
+    _sim("protection", 0, "SimProtected", "0106", "dif=1 dix=1"),
+    _sim("provisioning", 0, "SimThin", "0107", "lbpu=1 lbpws=1 lbprz=1"),
 ]
 
 
 def scene_lines():
-    """The guest's /scenes: NAME UNITS PTYPE VENDOR PRODUCT REVISION per line; the first line
-    only waits for QEMU's units."""
+    """The guest's /scenes: NAME UNITS PTYPE VENDOR PRODUCT REVISION OPTIONS per line, OPTIONS
+    comma-separated or "-"; the first line only waits for QEMU's units."""
     total = len(QEMU_UNITS) + 1
-    return f"qemu {len(QEMU_UNITS)} - - - -\n" + "".join(f"{s.name} {total} {s.unit.device_type} {s.unit.vendor} {s.unit.product} "
-                   f"{s.unit.revision}\n" for s in SCENES)
+    return f"qemu {len(QEMU_UNITS)} - - - - -\n" + "".join(
+        f"{s.name} {total} {s.unit.device_type} {s.unit.vendor} {s.unit.product} {s.unit.revision} "
+        f"{','.join(s.options.split()) or '-'}\n" for s in SCENES)
 
 
 def qemu_devices():

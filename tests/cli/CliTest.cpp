@@ -1,9 +1,12 @@
 #include "Cli.h"
 
 #include "CommandTable.h"
+#include "disklens/device/HexBytes.h"
 #include "ElevatedRights.h"
 #include "support/DecodeFixture.h"
+#include "support/DiagnosticSamples.h"
 #include "support/ModeSenseSamples.h"
+#include "support/VettedCdbCases.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,12 +14,14 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace DiskLensCli;
+using DeviceAccess::FormatHexBytes;
 using nlohmann::json;
 
 namespace {
@@ -461,6 +466,61 @@ TEST(CliReplay, CaptureReadsBackTheSameDecodes) {
     EXPECT_EQ(Cli({"--replay", replay, "capture", "9", "-o", captured}).status, ExitUsage);
 }
 
+TEST(CliSendCdb, RefusesWhatTheReadOnlySetRefusesAndDecodesTheRestInFull) {
+    const TempDir dir;
+    const std::string replay = dir.Write("replay.json", ReplayFile());
+    for (const DiskLensTest::CdbCase& c : DiskLensTest::VettedCdbCases()) {
+        if (c.m_abCdb.empty() || c.m_nDeviceType < 0)
+            continue; // the option needs bytes, and every listed unit has a type
+        SCOPED_TRACE(c.m_strName);
+        // The disk at index 0, or a unit of the case's type from the sample devices.
+        const std::string device = c.m_nDeviceType == 0 ? "0" : c.m_nDeviceType == 1 ? "1" : "";
+        if (device.empty())
+            continue;
+        const CliRun run = Cli({"--replay", replay, "send", device, "--cdb", FormatHexBytes(c.m_abCdb)});
+        if (c.m_bAllowed) {
+            EXPECT_NE(run.status, ExitUsage) << run.err;
+        } else {
+            EXPECT_EQ(run.status, ExitUsage);
+            EXPECT_EQ(run.err.rfind("disklens-cli: send: refused: ", 0), 0u) << run.err;
+        }
+    }
+    // Recorded: decoded by the full engine, which names the command from the dispatcher.
+    const CliRun inquiry = Cli({"--replay", replay, "send", "0", "--cdb", "12 00 00 00 F0 00", "--json"});
+    ASSERT_EQ(inquiry.status, ExitDecoded) << inquiry.err;
+    EXPECT_NE(json::parse(inquiry.out)["decoderId"].get<uint32_t>(), 0u);
+    EXPECT_EQ(Cli({"--replay", replay, "send", "0"}).status, ExitUsage) << "a command or --cdb";
+    EXPECT_EQ(Cli({"--replay", replay, "send", "0", "1", "--cdb", "00 00 00 00 00 00"}).status, ExitUsage);
+}
+
+TEST(CliCapture, WholeSetAndCommandFiles) {
+    const TempDir dir;
+    const std::string captured = dir.Path("whole.json");
+    const CliRun whole = Cli({"--demo", "capture", "0", "--commands", "all-safe", "-o", captured});
+    ASSERT_EQ(whole.status, ExitDecoded) << whole.err;
+    std::ifstream in(captured);
+    const json file = json::parse(in);
+    // The CD drive's first round and what its lists call for, each CDB once.
+    const json& responses = file["devices"][0]["responses"];
+    EXPECT_GT(responses.size(), 40u);
+    std::set<std::string> cdbs;
+    for (const json& r : responses)
+        EXPECT_TRUE(cdbs.insert(r["cdb"].get<std::string>()).second) << r["cdb"];
+    EXPECT_TRUE(cdbs.count("46 02 00 00 00 00 00 04 00 00"))
+        << "the profile list, as the device-query hook asks";
+
+    const std::string list =
+        dir.Write("commands.txt", "# two commands\n12 00 00 00 60 00\n00 00 00 00 00 00\n");
+    const CliRun listed = Cli({"--demo", "capture", "0", "--commands", list, "-o", dir.Path("listed.json")});
+    ASSERT_EQ(listed.status, ExitDecoded) << listed.err;
+    std::ifstream listedIn(dir.Path("listed.json"));
+    EXPECT_EQ(json::parse(listedIn)["devices"][0]["responses"].size(), 2u);
+
+    const std::string bad = dir.Write("bad.txt", "12 00 00 00 60 00\n1B 00 00 00 02 00\n");
+    const CliRun refused = Cli({"--demo", "capture", "0", "--commands", bad, "-o", dir.Path("bad.json")});
+    EXPECT_EQ(refused.status, ExitUsage);
+    EXPECT_NE(refused.err.find("line 2: refused: operation code 1Bh"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.json")));
 TEST(CliReplay, CaptureNeverReplacesOrFollowsWithoutBeingAsked) {
     const TempDir dir;
     const std::string replay = dir.Write("replay.json", ReplayFile());
@@ -608,3 +668,57 @@ TEST(FailureText, SenseKeyInEitherSenseFormat) {
 }
 
 } // namespace
+
+// The SES configuration page names its element types and appends each type's text to the length
+// that announced it.
+TEST(CliDecode, SesConfigurationPageShowsTypesAndTexts) {
+    namespace S = DiskLensTest::DiagnosticSamples;
+    const CliRun run = Cli({"decode", "--cdb", S::kSesConfigurationCdb, "--data", S::kSesConfiguration,
+                            "--type", std::to_string(S::kSesDeviceType), "--vendor", S::kSesVendor,
+                            "--product", S::kSesProduct, "--json"});
+    ASSERT_EQ(run.status, ExitDecoded) << run.err;
+    const json j = json::parse(run.out);
+    std::vector<std::string> types, texts;
+    for (const json& f : j["data"]["fields"]) {
+        if (f["name"] == "Element Type")
+            types.push_back(f["value"]);
+        if (f["name"] == "Type Descriptor Text Length")
+            texts.push_back(f["value"]);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"02h (Power Supply)", "03h (Cooling)",
+                                               "04h (Temperature Sensor)", "17h (Array Device)"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"0Ch (12) - \"Power Supply\"", "07h (7) - \"Cooling\"",
+                                        "12h (18) - \"Temperature Sensor\"", "0Bh (11) - \"Drive Slots\""}));
+    EXPECT_EQ(j["errors"], 0);
+    EXPECT_EQ(j["warnings"], 0);
+}
+
+// The same READ BUFFER bytes decode as SAF-TE only with the suffix the device layer gives a
+// SAF-TE processor.
+TEST(CliDecode, SafteSuffixInProductSelectsTheSafteLayout) {
+    namespace S = DiskLensTest::DiagnosticSamples;
+    auto decode = [](const std::string& product) {
+        const CliRun run = Cli({"decode", "--cdb", S::kSafteSlotStatusCdb, "--data", S::kSafteSlotStatus,
+                                "--type", "3", "--vendor", S::kSafteVendor, "--product", product, "--json"});
+        EXPECT_EQ(run.status, ExitDecoded) << run.err;
+        return json::parse(run.out);
+    };
+    auto names = [](const json& list) {
+        std::vector<std::string> out;
+        for (const json& f : list["fields"])
+            out.push_back(f["name"]);
+        return out;
+    };
+    const json safte = decode(S::kSafteProduct);
+    const json plain = decode("SCA HSBP M18");
+    const auto safteCdb = names(safte["cdb"]);
+    const auto plainCdb = names(plain["cdb"]);
+    EXPECT_NE(std::find(safteCdb.begin(), safteCdb.end(), "SAF-TE Buffer ID"), safteCdb.end());
+    EXPECT_NE(std::find(plainCdb.begin(), plainCdb.end(), "Buffer Offset"), plainCdb.end());
+    const auto safteData = names(safte["data"]);
+    EXPECT_EQ(std::count(safteData.begin(), safteData.end(), "Device Inserted"), 6);
+    EXPECT_TRUE(plain["data"]["fields"].empty());
+    EXPECT_EQ(safte["errors"], 0);
+    EXPECT_EQ(plain["errors"], 0);
+}

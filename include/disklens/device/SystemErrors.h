@@ -24,6 +24,7 @@ enum SystemError : uint32_t {
     ErrorIoDevice = 1117,           // host adapter or driver error
     ErrorDeviceNotConnected = 1167, // the unit went away
     ErrorRequestAborted = 1235,
+    ErrorRefusedByPolicy = 1260, // a CDB outside the read-only command set, never sent
 };
 
 } // namespace DeviceAccess
