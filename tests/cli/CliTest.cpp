@@ -521,6 +521,8 @@ TEST(CliCapture, WholeSetAndCommandFiles) {
     EXPECT_EQ(refused.status, ExitUsage);
     EXPECT_NE(refused.err.find("line 2: refused: operation code 1Bh"), std::string::npos) << refused.err;
     EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.json")));
+}
+
 TEST(CliReplay, CaptureNeverReplacesOrFollowsWithoutBeingAsked) {
     const TempDir dir;
     const std::string replay = dir.Write("replay.json", ReplayFile());
