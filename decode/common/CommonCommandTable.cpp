@@ -250,7 +250,7 @@ const OperationCodeEntry kCommonOperationCodes[] = {
     {0x8C, kAny, DataIn, "Read Attribute", kAll, ReadAttributeServiceAction, nullptr, DecodeReadAttribute},
     {0x8D, kAny, DataOut, "Write Attribute", kAll, nullptr, nullptr, kCdbOnly},
     {0xA0, kAny, DataIn, "Report LUNs", kAll, nullptr, ReportLunsLengths, DecodeReportLuns},
-    {0xA2, kAny, DataIn, "Security Protocol In", kAll, nullptr, SecurityProtocolLengths, DecodeSecurityProtocol},
+    {0xA2, kAny, DataIn, "Security Protocol In", kAll, nullptr, SecurityProtocolLengths, DecodeSecurityProtocolIn},
     {0xA3, 0x00, DataIn, "Report Assigned/Unassigned P_Extent", kAll, nullptr, nullptr, nullptr},
     {0xA3, 0x05, DataIn, "Report Identifying Information", kAll, nullptr, MaintenanceInLengths, DecodeMaintenanceIn},
     {0xA3, 0x0A, DataIn, "Report Target Port Groups", kAll, nullptr, MaintenanceInLengths, DecodeMaintenanceIn},
@@ -273,7 +273,7 @@ const OperationCodeEntry kCommonOperationCodes[] = {
     {0xA4, kAny, DataOut, nullptr, kAll, nullptr, nullptr, nullptr},
     {0xAB, 0x01, DataIn, "Read Media Serial Number", kAll, nullptr, nullptr, DecodeReadMediaSerialNumber},
     {0xAB, kAny, DataIn, nullptr, kAll, nullptr, nullptr, nullptr},
-    {0xB5, kAny, DataOut, "Security Protocol Out", kAll, nullptr, SecurityProtocolLengths, DecodeSecurityProtocol},
+    {0xB5, kAny, DataOut, "Security Protocol Out", kAll, nullptr, SecurityProtocolLengths, DecodeSecurityProtocolOut},
 
     // Scanners (device type 6): the SCSI-2 command set, named when nothing above names the code.
     {0x1B, kAny, DirectionNotGiven, "Scan", kScanner, nullptr, nullptr, DecodeScannerCommand},

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -332,6 +333,34 @@ TEST(CliDecode, JsonNamesListedCommandsAndAccessStates) {
     EXPECT_EQ(states, (std::vector<std::string>{"00h (Active/optimized)", "02h (Standby)"}));
     EXPECT_EQ(groups["errors"], 0);
     EXPECT_EQ(groups["warnings"], 0);
+}
+
+TEST(CliDecode, JsonNamesTapeEncryptionAlgorithmsAndTrimsIncrementsOf512) {
+    // An LTO-6 drive's Data Encryption Capabilities page with one AES-256-GCM algorithm descriptor.
+    const std::string capabilities =
+        "00 10 00 28 09 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+        " 01 00 00 14 9A 04 00 20 00 0C 00 20 09 00 00 00 00 00 00 00 00 01 00 14";
+    const json page =
+        json::parse(Cli({"decode", "--cdb", "A2 20 00 10 00 00 00 00 04 00 00 00", "--data", capabilities,
+                         "--type", "1", "--vendor", "IBM", "--product", "ULT3580-TD6", "--json"})
+                        .out);
+    std::map<std::string, std::string> values;
+    for (const auto& field : page["data"]["fields"])
+        values[field["name"]] = field["value"];
+    EXPECT_EQ(values["Security Algorithm Code"], "00010014h (GCM-128-AES-256)");
+    EXPECT_EQ(values["ENCRYPT_C"], "02h (Hardware capable)");
+    EXPECT_EQ(values["DECRYPT_C"], "02h (Hardware capable)");
+    EXPECT_EQ(page["errors"], 0);
+    EXPECT_EQ(page["warnings"], 0);
+
+    // INC_512 with an allocation length of one: 512 bytes of the 600 sent are the answer.
+    std::string data;
+    for (int i = 0; i < 600; ++i)
+        data += "00 ";
+    const json blocks = json::parse(Cli({"decode", "--cdb", "A2 20 00 10 80 00 00 00 00 01 00 00", "--data",
+                                         data, "--type", "1", "--json"})
+                                        .out);
+    EXPECT_EQ(blocks["dataLength"], 512);
 }
 
 std::string LongCdb() {
