@@ -78,14 +78,7 @@ void CLSPluginTypeAll::CompleteCommandName() {
             break;
         case 0x1A:
         case 0x5A:
-            if (m_nCdbLength >= 3 && (m_pCdb[2] & 0x3F) != 0) {
-                const uint8_t page = m_pCdb[2] & 0x3F;
-                const uint8_t subpage = ByteAt(0, 3);
-                std::string name = GetModePageName(*this, page, subpage);
-                if (name.empty())
-                    name = GetModePageName(*this, page, 0);
-                append(name);
-            }
+            append(ModeSensePageName(*this));
             break;
         case 0x4D:
             if (m_nCdbLength >= 6)
