@@ -10,12 +10,23 @@ namespace DatabaseEngine {
 
 namespace {
 
+// HOT_PLUGGABLE (SPC-6): whether the SCSI target device is meant to leave its domain while the
+// domain runs.
+constexpr ValueName kHotPluggableNames[] = {
+    {0, "No information about removal"},
+    {1, "Designed to be removed from the SCSI domain"},
+    {2, "Not designed to be removed from the SCSI domain"},
+    kValueNameEnd,
+};
+
 // Bytes 0-7 as SPC defines them.
 constexpr FieldTableEntry kSpcHeader[] = {
     {0, 7, 0, 5, "Peripheral Qualifier", Hex, nullptr},
     {0, 4, 0, 0, "Peripheral Device Type", Enumerated, kPeripheralDeviceTypeNames},
     {1, 7, 1, 7, "RMB", Binary, nullptr},
-    {1, 6, 1, 0, "Reserved", Hex, nullptr},
+    {1, 6, 1, 6, "LU_CONG", Binary, nullptr},
+    {1, 5, 1, 4, "HOT_PLUGGABLE", Enumerated, kHotPluggableNames},
+    {1, 3, 1, 0, "Reserved", Hex, nullptr},
     {2, 7, 2, 0, "Version", Enumerated, kInquiryVersionNames},
     {3, 7, 3, 7, "AERC", Binary, nullptr},
     {3, 6, 3, 6, "TrmTsk (Obsolete)", Binary, nullptr},

@@ -21,6 +21,8 @@ const ValueName kPeripheralDeviceTypeNames[] = {
     {0x10, "Bridge Controller Commands"},
     {0x11, "Object-based Storage Device"},
     {0x12, "Automation/Drive interface"},
+    {0x14, "Host managed zoned block device"},
+    {0x1E, "Well known logical unit"},
     {0x1F, "Unknown or no device type"},
     kValueNameEnd,
 };
@@ -33,6 +35,7 @@ const ValueName kInquiryVersionNames[] = {
     {0x04, "The device complies to ANSI INCITS 351-2001 (SPC-2)"},
     {0x05, "The device complies to ANSI INCITS 408-2005 (SPC-3)"},
     {0x06, "The device complies to the SPC-4 standard"},
+    {0x07, "The device complies to ANSI INCITS 502-2019 (SPC-5)"},
     {0x80, "The device complies to ISO/IEC 9316:1995"},
     {0x81, "Obsolete (SCSI=001b)"},
     {0x82, "The device complies to ISO/IEC 9316:1995 and to ANSI X3.131:1994"},

@@ -20,6 +20,15 @@ void DecodeParameterValuePage(LogPageDecode& page);                      // 17h,
 void DecodeProtocolSpecificPortPage(LogPageDecode& page);                // 18h
 void DecodeInformationalExceptionsPage(LogPageDecode& page);             // 2Fh
 
+// SPC-5 pages and the pages in subpage format (SPF set).
+void DecodeSupportedSubpages(LogPageDecode& page);             // 00h/FFh and every xxh/FFh
+void DecodeGeneralStatisticsPage(LogPageDecode& page);         // 19h/00h-1Fh
+void DecodePowerConditionTransitionsPage(LogPageDecode& page); // 1Ah
+void DecodeSolidStateMediaPage(LogPageDecode& page);           // 11h, block devices
+// A page with SPF set, by page and subpage code; pages without a layout of their own get the
+// parameter headers and values that every log page has.
+void DecodeLogSubpage(LogPageDecode& page);
+
 // Block devices (SBC-3).
 void DecodeFormatStatusPage(LogPageDecode& page);      // 08h
 void DecodeBlockProvisioningPage(LogPageDecode& page); // 0Ch

@@ -19,10 +19,21 @@ constexpr ValueName kAttachedDeviceTypeNames[] = {
 
 } // namespace
 
+// SPL-5 negotiated link rates.
 const ValueName kLinkRateNames[] = {
-    {0x0, "Unknown"},     {0x1, "Disabled"},      {0x2, "Phy Reset Problem"},
-    {0x3, "Spinup Hold"}, {0x4, "Port Selector"}, {0x8, "1.5 Gbps"},
-    {0x9, "3.0 Gbps"},    {0xA, "6.0 Gbps"},      kValueNameEnd,
+    {0x0, "Unknown"},
+    {0x1, "Disabled"},
+    {0x2, "Phy Reset Problem"},
+    {0x3, "Spinup Hold"},
+    {0x4, "Port Selector"},
+    {0x5, "Reset in Progress"},
+    {0x6, "Unsupported Phy Attached"},
+    {0x8, "1.5 Gbps"},
+    {0x9, "3.0 Gbps"},
+    {0xA, "6.0 Gbps"},
+    {0xB, "12.0 Gbps"},
+    {0xC, "22.5 Gbps"},
+    kValueNameEnd,
 };
 
 namespace {

@@ -57,7 +57,7 @@ void DecodeLogSenseCdb(const CLSDatabase& context, CLSFieldWndArray& fields) {
 // differently, by peripheral device type. Pages without a layout keep their header only.
 void DecodeLogParameters(LogPageDecode& page) {
     const int32_t deviceType = page.page.m_nDeviceType;
-    const bool disk = deviceType == 0;
+    const bool disk = page.page.UsesBlockCommands();
     const bool tape = deviceType == 1;
     const bool tapeOrChanger = deviceType == 1 || deviceType == 8;
     switch (page.PageCode()) {
@@ -95,7 +95,9 @@ void DecodeLogParameters(LogPageDecode& page) {
     case 0x10:
         return DecodeSelfTestResultsPage(page);
     case 0x11:
-        if (tape)
+        if (disk)
+            DecodeSolidStateMediaPage(page);
+        else if (tape)
             DecodeDtDeviceStatusPage(page);
         return;
     case 0x12:
@@ -125,6 +127,10 @@ void DecodeLogParameters(LogPageDecode& page) {
         return DecodeParameterValuePage(page);
     case 0x18:
         return DecodeProtocolSpecificPortPage(page);
+    case 0x19:
+        return DecodeGeneralStatisticsPage(page);
+    case 0x1A:
+        return DecodePowerConditionTransitionsPage(page);
     case 0x2E:
         if (tapeOrChanger)
             DecodeTapeAlertPage(page);
@@ -156,9 +162,12 @@ void DecodeLogPageData(CLSDatabase& context, CLSFieldWndArray& fields) {
         AttachError(*pageCode, kPageCodeMismatch);
 
     const bool subpageFormat = (page.Byte(0) & 0x40) != 0;
-    if (page.length < 4 || page.page.ReadAt(1, 2, 2) == 0 || subpageFormat)
+    if (page.length < 4 || page.page.ReadAt(1, 2, 2) == 0)
         return;
-    DecodeLogParameters(page);
+    if (subpageFormat)
+        DecodeLogSubpage(page);
+    else
+        DecodeLogParameters(page);
 }
 
 } // namespace

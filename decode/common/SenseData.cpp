@@ -33,7 +33,7 @@ constexpr FieldTableEntry kFixedSense[] = {
     {2, 7, 2, 7, "Filemark", Binary, nullptr},
     {2, 6, 2, 6, "EOM", Binary, nullptr},
     {2, 5, 2, 5, "ILI", Binary, nullptr},
-    {2, 4, 2, 4, "Reserved", Binary, nullptr},
+    {2, 4, 2, 4, "SDAT_OVFL", Binary, nullptr},
     {2, 3, 2, 0, "Sense Key", Enumerated, kSenseKeyNames},
     {3, 7, 6, 0, "Information", Hex, nullptr},
     {7, 7, 7, 0, "Additional Sense Length", HexDecimal, nullptr},

@@ -1,18 +1,23 @@
 #include "common/SenseData.h"
 #include "common/SenseLayouts.h"
+#include "common/Vpd.h"
+#include "common/VpdPages.h"
 #include "disklens/FieldOps.h"
 #include "disklens/Format.h"
 #include "tables/SenseCodes.h"
+
+#include <algorithm>
 
 namespace DatabaseEngine {
 
 namespace {
 
-// Bytes 4 to 6 are reserved; the coverage step turns them into "Reserved" fields.
+// The rest of bytes 4 to 6 is reserved; the coverage step turns it into "Reserved" fields.
 constexpr FieldTableEntry kDescriptorHeader[] = {
     {0, 6, 0, 0, "Response Code", Enumerated, kSenseResponseCodes},
     {1, 3, 1, 0, "Sense Key", Enumerated, kSenseKeyNames},
     {2, 7, 3, 0, "Additional Sense Code / Qualifier", Hex, nullptr},
+    {4, 7, 4, 7, "SDAT_OVFL", Binary, nullptr},
     {7, 7, 7, 0, "Additional Sense Length", HexDecimal, nullptr},
     kFieldTableEnd,
 };
@@ -28,6 +33,12 @@ constexpr ValueName kDescriptorTypes[] = {
     {0x07, "OSD Response Integrity Check Value"},
     {0x08, "OSD attribute identification"},
     {0x09, "ATA Status Return"},
+    {0x0A, "Another Progress Indication"},
+    {0x0B, "User Data Segment Referral"},
+    {0x0C, "Forwarded Sense Data"},
+    {0x0D, "Direct-Access Block Device"},
+    {0x0E, "Device Designation"},
+    {0x0F, "Microcode Activation"},
     kValueNameEnd,
 };
 
@@ -93,7 +104,102 @@ constexpr FieldTableEntry kOsdResponseIntegrityDescriptor[] = {
     kFieldTableEnd,
 };
 
+constexpr FieldTableEntry kOsdAttributeIdentificationDescriptor[] = {
+    {2, 7, 3, 0, "Reserved", Hex, nullptr},
+    kFieldTableEnd,
+};
+
+// SAT: the ATA registers at the end of the command, LBA bytes interleaved as SAT lays them out.
+constexpr FieldTableEntry kAtaStatusReturnDescriptor[] = {
+    {2, 7, 2, 1, "Reserved", Hex, nullptr},      {2, 0, 2, 0, "EXTEND", Binary, nullptr},
+    {3, 7, 3, 0, "Error", Hex, nullptr},         {4, 7, 4, 0, "Count (15:8)", Hex, nullptr},
+    {5, 7, 5, 0, "Count (7:0)", Hex, nullptr},   {6, 7, 6, 0, "LBA (31:24)", Hex, nullptr},
+    {7, 7, 7, 0, "LBA (7:0)", Hex, nullptr},     {8, 7, 8, 0, "LBA (39:32)", Hex, nullptr},
+    {9, 7, 9, 0, "LBA (15:8)", Hex, nullptr},    {10, 7, 10, 0, "LBA (47:40)", Hex, nullptr},
+    {11, 7, 11, 0, "LBA (23:16)", Hex, nullptr}, {12, 7, 12, 0, "Device", Hex, nullptr},
+    {13, 7, 13, 0, "Status", Hex, nullptr},      kFieldTableEnd,
+};
+
+constexpr FieldTableEntry kAnotherProgressIndicationDescriptor[] = {
+    {2, 7, 2, 0, "Another Sense Key", Enumerated, kSenseKeyNames},
+    {3, 7, 4, 0, "Another Additional Sense Code / Qualifier", Hex, nullptr},
+    {5, 7, 5, 0, "Reserved", Hex, nullptr},
+    {6, 7, 7, 0, "Another Progress Indication", Hex, nullptr},
+    kFieldTableEnd,
+};
+
+constexpr FieldTableEntry kUserDataSegmentReferralDescriptor[] = {
+    {2, 7, 2, 1, "Reserved", Hex, nullptr},
+    {2, 0, 2, 0, "NOT_ALL_R", Binary, nullptr},
+    {3, 7, 3, 0, "Reserved", Hex, nullptr},
+    kFieldTableEnd,
+};
+
+constexpr ValueName kSenseDataSourceNames[] = {
+    {0x0, "Unknown"},
+    {0x1, "EXTENDED COPY command source device"},
+    {0x2, "EXTENDED COPY command destination device"},
+    kValueNameEnd,
+};
+
+constexpr FieldTableEntry kForwardedSenseDataDescriptor[] = {
+    {2, 7, 2, 7, "FSDT", Binary, nullptr},
+    {2, 6, 2, 4, "Reserved", Hex, nullptr},
+    {2, 3, 2, 0, "Sense Data Source", Enumerated, kSenseDataSourceNames},
+    {3, 7, 3, 0, "Forwarded Status", Hex, nullptr},
+    kFieldTableEnd,
+};
+
+// SBC-4: the fixed-format fields of a block device in one descriptor; bytes 4 to 6 are the
+// sense-key-specific bytes, decoded on their own.
+constexpr FieldTableEntry kDirectAccessBlockDeviceDescriptor[] = {
+    {2, 7, 2, 7, "Valid", Binary, nullptr},
+    {2, 6, 2, 6, "Reserved", Binary, nullptr},
+    {2, 5, 2, 5, "ILI", Binary, nullptr},
+    {2, 4, 2, 0, "Reserved", Hex, nullptr},
+    {3, 7, 3, 0, "Reserved", Hex, nullptr},
+    {7, 7, 7, 0, "Field Replaceable Unit Code", Hex, nullptr},
+    {8, 7, 15, 0, "Information", Hex, nullptr},
+    {16, 7, 23, 0, "Command-Specific Information", Hex, nullptr},
+    kFieldTableEnd,
+};
+
+constexpr FieldTableEntry kDeviceDesignationDescriptor[] = {
+    {2, 7, 3, 0, "Reserved", Hex, nullptr},
+    kFieldTableEnd,
+};
+
+constexpr FieldTableEntry kMicrocodeActivationDescriptor[] = {
+    {2, 7, 3, 0, "Reserved", Hex, nullptr},
+    {4, 7, 5, 0, "Microcode Activation Time", HexDecimal, nullptr},
+    kFieldTableEnd,
+};
+
 constexpr uint8_t kSenseKeySpecificType = 0x02;
+constexpr uint8_t kAnotherProgressIndicationType = 0x0A;
+constexpr uint8_t kDirectAccessBlockDeviceType = 0x0D;
+constexpr uint8_t kDeviceDesignationType = 0x0E;
+// Descriptor types whose bytes after a short fixed part are a list or a nested structure shown
+// as one field: OSD attribute identification, user data segment referral, forwarded sense data.
+constexpr int32_t kTrailingBodyStart[16] = {0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 4, 4, 0, 0, 0};
+constexpr const char* kTrailingBodyNames[16] = {
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "Attribute Identification",
+    nullptr,
+    nullptr,
+    "User Data Segment Referral Descriptors",
+    "Forwarded Sense Data",
+    nullptr,
+    nullptr,
+    nullptr,
+};
 constexpr uint8_t kFirstVendorDescriptorType = 0x80;
 constexpr int32_t kDescriptorArea = 8; // first byte of the first descriptor
 // A sense-key-specific descriptor carries its three bytes at offsets 4 to 6, in a descriptor of
@@ -119,6 +225,22 @@ const FieldTableEntry* BodyLayout(uint8_t type) {
         return kOsdObjectIdentificationDescriptor;
     case 0x07:
         return kOsdResponseIntegrityDescriptor;
+    case 0x08:
+        return kOsdAttributeIdentificationDescriptor;
+    case 0x09:
+        return kAtaStatusReturnDescriptor;
+    case 0x0A:
+        return kAnotherProgressIndicationDescriptor;
+    case 0x0B:
+        return kUserDataSegmentReferralDescriptor;
+    case 0x0C:
+        return kForwardedSenseDataDescriptor;
+    case 0x0D:
+        return kDirectAccessBlockDeviceDescriptor;
+    case 0x0E:
+        return kDeviceDesignationDescriptor;
+    case 0x0F:
+        return kMicrocodeActivationDescriptor;
     default:
         return nullptr;
     }
@@ -145,9 +267,26 @@ void DecodeDescriptor(const CLSDatabase& context, CLSFieldWndArray& fields, int3
         return;
     }
     DecodeFieldTable(context, fields, body, 1, start, highlight, length);
-    if (type == kSenseKeySpecificType && senseKeySpecificInArea && kSenseKeySpecificOffset + 2 < length &&
+    const bool carriesSenseKeySpecific =
+        type == kSenseKeySpecificType || type == kDirectAccessBlockDeviceType;
+    if (carriesSenseKeySpecific && senseKeySpecificInArea && kSenseKeySpecificOffset + 2 < length &&
         context.Holds(1, start + kSenseKeySpecificLast))
         DecodeSenseKeySpecific(context, fields, start + kSenseKeySpecificOffset, senseKey, highlight);
+    if (type == kAnotherProgressIndicationType && length >= 8)
+        SetProgressText(context, fields, start + 6);
+    if (type == kAnotherProgressIndicationType && length >= 5)
+        SetSenseCodeText(context, FindField(fields, start + 3, 7));
+    const int32_t last = std::min(start + length, context.m_nDataLength) - 1;
+    if (type == kDeviceDesignationType && last >= start + 7) {
+        // A designation descriptor as the device identification page has it.
+        AddDesignationDescriptorHeader(fields, context, start + 4, highlight);
+        DecodeDesignator(fields, context, start + 8,
+                         std::min<int32_t>(context.ByteAt(1, start + 7), last - start - 7),
+                         context.ByteAt(1, start + 5) & 0x0F, highlight);
+    } else if (type < 16 && kTrailingBodyNames[type] != nullptr && last >= start + kTrailingBodyStart[type]) {
+        AddField(fields, context, 1, kTrailingBodyNames[type], Hex, start + kTrailingBodyStart[type], 7, last,
+                 0, highlight);
+    }
 }
 
 } // namespace

@@ -89,6 +89,9 @@ void DecodeVpdBody(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t
         case 0x83:
             DecodeDeviceIdentificationPage(fields, context);
             break;
+        case 0x84:
+            DecodeSoftwareInterfaceIdentificationPage(fields, context);
+            break;
         case 0x85:
             DecodeManagementNetworkAddressesPage(fields, context);
             break;
@@ -107,8 +110,26 @@ void DecodeVpdBody(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t
         case 0x8A:
             DecodePowerConditionPage(fields, context);
             break;
+        case 0x8B:
+            DecodeDeviceConstituentsPage(fields, context);
+            break;
+        case 0x8C:
+            DecodeCfaProfileInformationPage(fields, context);
+            break;
+        case 0x8D:
+            DecodePowerConsumptionPage(fields, context);
+            break;
+        case 0x8F:
+            DecodeThirdPartyCopyPage(fields, context);
+            break;
         case 0x90:
             DecodeProtocolSpecificLogicalUnitPage(fields, context);
+            break;
+        case 0x91:
+            DecodeProtocolSpecificPortPage(fields, context);
+            break;
+        case 0x92:
+            DecodeScsiFeatureSetsPage(fields, context);
             break;
         default: // header only
             break;
@@ -143,6 +164,15 @@ CLSFieldWnd* AddByteRange(CLSFieldWndArray& fields, const CLSDatabase& context, 
     if (first < 0 || last < first)
         return nullptr;
     return AddField(fields, context, 1, name, format, first, 7, last, 0, highlight);
+}
+
+void AddFixedDescriptors(CLSFieldWndArray& fields, const CLSDatabase& context, const FieldTableEntry* layout,
+                         int32_t size, int32_t first, int32_t last) {
+    int32_t highlight = Shade1;
+    for (int32_t p = first; p + size - 1 <= last; p += size) {
+        DecodeFieldTable(context, fields, layout, 1, p, highlight);
+        highlight = NextShade(highlight);
+    }
 }
 
 } // namespace DatabaseEngine

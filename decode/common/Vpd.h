@@ -17,7 +17,7 @@ void DecodeVpdPage(CLSFieldWndArray& fields, CLSDatabase& context);
 // Nothing happens when there is no such field.
 void AddVpdPageName(CLSFieldWndArray& fields, const CLSDatabase& context, int32_t byte, uint8_t page);
 
-// Designator types of a designation descriptor (SPC-4 device identification).
+// Designator types of a designation descriptor (SPC-6 device identification).
 enum DesignatorType : int32_t {
     DesignatorVendorSpecific = 0,
     DesignatorT10VendorId = 1,
@@ -28,6 +28,8 @@ enum DesignatorType : int32_t {
     DesignatorLogicalUnitGroup = 6,
     DesignatorMd5LogicalUnit = 7,
     DesignatorScsiNameString = 8,
+    DesignatorProtocolSpecificPort = 9,
+    DesignatorUuid = 10,
 };
 
 // The fields of one designator whose identifier bytes are data bytes start .. start + length - 1,

@@ -32,6 +32,8 @@ const ValueName kDesignatorTypeNames[] = {
     {DesignatorLogicalUnitGroup, "Logical unit group"},
     {DesignatorMd5LogicalUnit, "MD5 logical unit identifier"},
     {DesignatorScsiNameString, "SCSI name string"},
+    {DesignatorProtocolSpecificPort, "Protocol specific port identifier"},
+    {DesignatorUuid, "UUID identifier"},
     kValueNameEnd,
 };
 

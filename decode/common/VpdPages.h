@@ -21,6 +21,13 @@ inline uint32_t VpdPageLength(const CLSDatabase& context) {
     return static_cast<uint32_t>(context.ReadAt(1, 2, 2));
 }
 
+// The last byte that both the data and a page with a two-byte page length hold.
+inline int32_t VpdLastPageByte(const CLSDatabase& context) {
+    const int64_t pageEnd = int64_t{VpdPageLength(context)} + 3;
+    const int64_t dataEnd = int64_t{context.m_nDataLength} - 1;
+    return static_cast<int32_t>(pageEnd < dataEnd ? pageEnd : dataEnd);
+}
+
 // Repeated descriptors alternate between the two shades.
 inline int32_t NextShade(int32_t highlight) {
     return highlight == Shade1 ? Shade2 : Shade1;
@@ -30,6 +37,11 @@ inline int32_t NextShade(int32_t highlight) {
 // runs past the data shows as not in memory, never read.
 CLSFieldWnd* AddByteRange(CLSFieldWndArray& fields, const CLSDatabase& context, const char* name,
                           int32_t format, int32_t first, int32_t last, int32_t highlight);
+
+// Descriptors of `size` bytes laid out by `layout` from data byte `first`, while a whole one fits
+// up to byte `last`; the shades alternate from Shade1.
+void AddFixedDescriptors(CLSFieldWndArray& fields, const CLSDatabase& context, const FieldTableEntry* layout,
+                         int32_t size, int32_t first, int32_t last);
 
 // "The returned "<field name>" is too large for the available return data."
 void AttachTooLargeError(CLSFieldWnd& field);
@@ -54,6 +66,12 @@ void DecodeExtendedInquiryDataPage(CLSFieldWndArray& fields, const CLSDatabase& 
 void DecodeModePagePolicyPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 87h
 void DecodeAtaInformationPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 89h
 void DecodePowerConditionPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 8Ah
+void DecodeSoftwareInterfaceIdentificationPage(CLSFieldWndArray& fields, const CLSDatabase& context); // 84h
+void DecodeDeviceConstituentsPage(CLSFieldWndArray& fields, const CLSDatabase& context);              // 8Bh
+void DecodeCfaProfileInformationPage(CLSFieldWndArray& fields, const CLSDatabase& context);           // 8Ch
+void DecodePowerConsumptionPage(CLSFieldWndArray& fields, const CLSDatabase& context);                // 8Dh
+void DecodeThirdPartyCopyPage(CLSFieldWndArray& fields, const CLSDatabase& context);                  // 8Fh
+void DecodeScsiFeatureSetsPage(CLSFieldWndArray& fields, const CLSDatabase& context);                 // 92h
 
 // Device identification (83h).
 void DecodeDeviceIdentificationPage(CLSFieldWndArray& fields, const CLSDatabase& context);
@@ -61,8 +79,10 @@ void DecodeDeviceIdentificationPage(CLSFieldWndArray& fields, const CLSDatabase&
 // SCSI ports (88h) and protocol specific logical unit information (90h).
 void DecodeScsiPortsPage(CLSFieldWndArray& fields, const CLSDatabase& context);
 void DecodeProtocolSpecificLogicalUnitPage(CLSFieldWndArray& fields, const CLSDatabase& context);
+// Protocol specific port information (91h).
+void DecodeProtocolSpecificPortPage(CLSFieldWndArray& fields, const CLSDatabase& context);
 
-// Pages B0h-B4h, whose meaning depends on the device type (block or stream).
+// Pages B0h-BFh, whose meaning depends on the device type (block or stream).
 void DecodeDeviceTypeVpdPage(CLSFieldWndArray& fields, const CLSDatabase& context, uint8_t page);
 
 // Vendor pages of the drive families the decoder knows (C0h-FFh).

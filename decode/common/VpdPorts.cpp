@@ -46,16 +46,10 @@ void CheckRelativePortIdentifier(CLSFieldWndArray& fields, const CLSDatabase& co
         AttachError(*field, kZeroRelativePortError);
 }
 
-// The last byte that both the data and the page hold.
-int32_t LastPageByte(const CLSDatabase& context) {
-    return static_cast<int32_t>(
-        std::min<int64_t>(int64_t{context.m_nDataLength} - 1, int64_t{VpdPageLength(context)} + 3));
-}
-
 } // namespace
 
 void DecodeScsiPortsPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
-    const int32_t last = LastPageByte(context);
+    const int32_t last = VpdLastPageByte(context);
     int32_t highlight = Shade1;
     for (int32_t p = 4; last > 4;) {
         DecodeFieldTable(context, fields, kScsiPortDescriptor, 1, p, highlight);
@@ -97,8 +91,12 @@ void DecodeScsiPortsPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
     }
 }
 
-void DecodeProtocolSpecificLogicalUnitPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
-    const int32_t last = LastPageByte(context);
+namespace {
+
+// The descriptors of pages 90h and 91h share their header; SAS logical units carry one known bit,
+// everything else is shown in chunks of four bytes under `dataName`.
+void DecodeProtocolSpecificPage(CLSFieldWndArray& fields, const CLSDatabase& context, bool logicalUnit) {
+    const int32_t last = VpdLastPageByte(context);
     int32_t highlight = Shade1;
     for (int32_t p = 4; last > 4;) {
         DecodeFieldTable(context, fields, kLogicalUnitInformationDescriptor, 1, p, highlight);
@@ -107,16 +105,28 @@ void DecodeProtocolSpecificLogicalUnitPage(CLSFieldWndArray& fields, const CLSDa
         CheckRelativePortIdentifier(fields, context, p);
         const int protocol = context.m_pData[p + 2] & 0x0F;
         const auto dataLength = static_cast<int32_t>(context.ReadAt(1, p + 6, 2));
-        if (protocol == kProtocolSas && dataLength == 4)
+        if (logicalUnit && protocol == kProtocolSas && dataLength == 4)
             DecodeFieldTable(context, fields, kSasLogicalUnitInformation, 1, p + 8, highlight);
         else
             AddRepeatedFields(fields, context, p + 8, p + 8 + dataLength - 1,
-                              "Per logical unit SCSI transport protocol specific", 4, highlight);
+                              logicalUnit ? "Per logical unit SCSI transport protocol specific"
+                                          : "Per port SCSI transport protocol specific",
+                              4, highlight);
         highlight = NextShade(highlight);
         if (p + 8 + dataLength >= last)
             return;
         p += 8 + dataLength;
     }
+}
+
+} // namespace
+
+void DecodeProtocolSpecificLogicalUnitPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    DecodeProtocolSpecificPage(fields, context, true);
+}
+
+void DecodeProtocolSpecificPortPage(CLSFieldWndArray& fields, const CLSDatabase& context) {
+    DecodeProtocolSpecificPage(fields, context, false);
 }
 
 } // namespace DatabaseEngine

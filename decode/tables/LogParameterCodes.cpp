@@ -30,6 +30,10 @@ const ValueName kFormatStatusCodes[] = {
 const ValueName kBlockProvisioningCodes[] = {
     {0x0001, "Available LBA Mapping Resource Count"},
     {0x0002, "Used LBA Mapping Resource Count"},
+    {0x0003, "Available Provisioning Resource Percentage"},
+    {0x0100, "De-duplicated LBA Resource Count"},
+    {0x0101, "Compressed LBA Resource Count"},
+    {0x0102, "Total Efficiency LBA Resource Count"},
     kValueNameEnd,
 };
 
@@ -44,6 +48,75 @@ const ValueName kStartStopCycleCodes[] = {
     {0x0002, "Accounting Date"},
     {0x0003, "Specified Cycle Count Over Device Lifetime"},
     {0x0004, "Accumulated Start-Stop Cycles"},
+    {0x0005, "Specified Load-Unload Count Over Device Lifetime"},
+    {0x0006, "Accumulated Load-Unload Cycles"},
+    kValueNameEnd,
+};
+
+const ValueName kEnvironmentalReportingCodes[] = {
+    {0x0000, "Temperature"},
+    {0x0100, "Relative Humidity"},
+    kValueNameEnd,
+};
+
+const ValueName kEnvironmentalLimitsCodes[] = {
+    {0x0000, "Temperature Limits"},
+    {0x0100, "Relative Humidity Limits"},
+    kValueNameEnd,
+};
+
+const ValueName kGeneralStatisticsCodes[] = {
+    {0x0001, "General Access Statistics and Performance"},
+    {0x0002, "Idle Time"},
+    {0x0003, "Time Interval"},
+    {0x0004, "Force Unit Access Statistics and Performance"},
+    kValueNameEnd,
+};
+
+const ValueName kPowerConditionTransitionCodes[] = {
+    {0x0001, "Accumulated Transitions to Active"},
+    {0x0002, "Accumulated Transitions to Idle_A"},
+    {0x0003, "Accumulated Transitions to Idle_B"},
+    {0x0004, "Accumulated Transitions to Idle_C"},
+    {0x0008, "Accumulated Transitions to Standby_Z"},
+    {0x0009, "Accumulated Transitions to Standby_Y"},
+    kValueNameEnd,
+};
+
+const ValueName kSolidStateMediaCodes[] = {
+    {0x0001, "Percentage Used Endurance Indicator"},
+    kValueNameEnd,
+};
+
+const ValueName kUtilizationCodes[] = {
+    {0x0000, "Workload Utilization"},
+    {0x0001, "Utilization Usage Rate Based on Date and Time"},
+    kValueNameEnd,
+};
+
+const ValueName kPendingDefectsCodes[] = {
+    {0x0000, "Pending Defect Count"},
+    kValueNameEnd,
+};
+
+const ValueName kBackgroundOperationCodes[] = {
+    {0x0000, "Background Operation"},
+    kValueNameEnd,
+};
+
+const ValueName kZonedBlockDeviceStatisticsCodes[] = {
+    {0x0000, "Maximum Open Zones"},
+    {0x0001, "Maximum Explicitly Open Sequential Write Required Zones"},
+    {0x0002, "Maximum Implicitly Open Sequential Write Required Zones"},
+    {0x0003, "Minimum Empty Zones"},
+    {0x0004, "Maximum Non-sequential Zones"},
+    {0x0005, "Zones Emptied"},
+    {0x0006, "Suboptimal Write Commands"},
+    {0x0007, "Commands Exceeding Optimal Limit"},
+    {0x0008, "Failed Explicit Opens"},
+    {0x0009, "Read Rule Violations"},
+    {0x000A, "Write Rule Violations"},
+    {0x000B, "Maximum Implicitly Open Sequential or Before Required Zones"},
     kValueNameEnd,
 };
 

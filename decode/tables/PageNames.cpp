@@ -70,13 +70,19 @@ constexpr CodeName kLogPages[] = {
     {0x0600, "Non-Medium Error"},
     {0x0700, "Last n Error Events"},
     {0x0B00, "Last n Deferred Errors or Asynchronous Events"},
+    {0x0B01, "Last n Inquiry Data Changed"},
+    {0x0B02, "Last n Mode Page Data Changed"},
     {0x0D00, "Temperature"},
+    {0x0D01, "Environmental Reporting"},
+    {0x0D02, "Environmental Limits"},
     {0x0E00, "Start-Stop Cycle Counter"},
+    {0x0E01, "Utilization"},
     {0x0F00, "Application Client"},
     {0x1000, "Self-Test Results"},
     {0x1900, "General Statistics and Performance"},
     {0x1A00, "Power Condition Transitions"},
     {0x1920, "Cache Memory Statistics"},
+    {0x1921, "Command Duration Limits Statistics"},
     {0x2F00, "Informational Exceptions"},
     {0, nullptr},
 };
@@ -158,6 +164,7 @@ constexpr CodeName kVpdPages[] = {
     {0x8F, "Third-party Copy"},
     {0x90, "Protocol Specific Logical Unit Information"},
     {0x91, "Protocol Specific Port Information"},
+    {0x92, "SCSI Feature Sets"},
     {0, nullptr},
 };
 constexpr CodeName kDirectAccessVpdPages[] = {
@@ -165,6 +172,12 @@ constexpr CodeName kDirectAccessVpdPages[] = {
     {0xB1, "Block Device Characteristics"},
     {0xB2, "Logical Block Provisioning"},
     {0xB3, "Referrals"},
+    {0xB4, "Supported Block Lengths and Protection Types"},
+    {0xB5, "Block Device Characteristics Extension"},
+    {0xB6, "Zoned Block Device Characteristics"},
+    {0xB7, "Block Limits Extension"},
+    {0xB8, "Format Presets"},
+    {0xB9, "Concurrent Positioning Ranges"},
     {0, nullptr},
 };
 constexpr CodeName kSequentialVpdPages[] = {
@@ -302,7 +315,7 @@ std::string GetLogPageName(const CLSDatabase& context, uint8_t page, uint8_t sub
         return "Supported Subpages";
     if (subpage == 0x00) {
         const char* name = nullptr;
-        if (context.m_nDeviceType == 0)
+        if (context.UsesBlockCommands())
             name = FindCodeName(kDirectAccessLogPages, page);
         else if (context.m_nDeviceType == 1 || context.m_nDeviceType == 8)
             name = FindCodeName(kSequentialLogPages, page);
@@ -349,7 +362,7 @@ std::string GetVpdPageName(const CLSDatabase& context, uint8_t page) {
         return "ASCII Information";
     if (const char* name = FindCodeName(kVpdPages, page))
         return name;
-    if (context.m_nDeviceType == 0) {
+    if (context.UsesBlockCommands()) {
         if (const char* name = FindCodeName(kDirectAccessVpdPages, page))
             return name;
     } else if (context.m_nDeviceType == 1) {

@@ -12,6 +12,9 @@ const ValueName kProtocolIdentifierNames[] = {
     {0x6, "SAS Serial SCSI Protocol"},
     {0x7, "Automation/Drive Interface Transport Protocol"},
     {0x8, "AT Attachment Interface (ATA/ATAPI)"},
+    {0x9, "USB Attached SCSI (UAS)"},
+    {0xA, "SCSI over PCI Express (SOP)"},
+    {0xB, "PCI Express Protocols (PCIe)"},
     {0xF, "No specific protocol"},
     kValueNameEnd,
 };

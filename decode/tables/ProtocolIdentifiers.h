@@ -1,4 +1,4 @@
-// SCSI transport protocol identifiers (SPC-4), shared by designators, port pages and log pages.
+// SCSI transport protocol identifiers (SPC-6), shared by designators, port pages and log pages.
 #pragma once
 
 #include "disklens/FieldTable.h"

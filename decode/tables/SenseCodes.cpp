@@ -12,7 +12,7 @@ const ValueName kSenseKeyNames[] = {
     {0x0, "No Sense"},       {0x1, "Recovered Error"}, {0x2, "Not Ready"},      {0x3, "Medium Error"},
     {0x4, "Hardware Error"}, {0x5, "Illegal Request"}, {0x6, "Unit Attention"}, {0x7, "Data Protect"},
     {0x8, "Blank Check"},    {0x9, "Vendor Specific"}, {0xA, "Copy Aborted"},   {0xB, "Aborted Command"},
-    {0xC, "Obsolete"},       {0xD, "Volume Overflow"}, {0xE, "Miscompare"},     {0xF, "Reserved"},
+    {0xC, "Obsolete"},       {0xD, "Volume Overflow"}, {0xE, "Miscompare"},     {0xF, "Completed"},
     kValueNameEnd,
 };
 

@@ -102,6 +102,10 @@ public:
     // Big-endian value of `count` (1..8) bytes from `index`, 0 when the buffer does not hold them all.
     uint64_t ReadAt(int isData, int64_t index, int count) const;
 
+    // SBC's pages and codes apply to direct-access block devices and to host managed zoned
+    // block devices (ZBC), which keep SBC's VPD and log pages under their own device type.
+    bool UsesBlockCommands() const { return m_nDeviceType == 0x00 || m_nDeviceType == 0x14; }
+
     // Model rules: drives that the decoders treat differently.
     bool IsHitachiHusDisk() const;
     bool IsTandbergTape() const;

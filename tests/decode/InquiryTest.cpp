@@ -667,8 +667,9 @@ TEST(InquiryThroughDecoders, NamesAndTrimming) {
     EXPECT_EQ(CoveredLength(decoded.dataFields), 12);
     EXPECT_EQ(DiskLensTest::Findings(decoded.dataFields), "");
 
-    // A non-zero reserved bit in standard data is caught by the dispatcher's check.
-    data = StandardData("00 40 05 02 5B 00 00 02", "ACME", "DISK", "1.0");
+    // A non-zero reserved bit in standard data is caught by the dispatcher's check (byte 1 bit 6
+    // is LU_CONG since SPC-5; bits 3-0 stay reserved).
+    data = StandardData("00 08 05 02 5B 00 00 02", "ACME", "DISK", "1.0");
     decoded = DiskLensTest::DecodeWithMaster(disk, kStandardCdb, data);
     EXPECT_EQ(DiskLensTest::Findings(decoded.dataFields),
               "Reserved: ERROR:  This reserved field contains non-zero data.  Reserved fields should always "

@@ -34,11 +34,10 @@ TEST(LogPageChecks, PagesWithoutLayoutForTheDeviceKeepTheirHeader) {
         int32_t deviceType;
     };
     const Case cases[] = {
-        {"general statistics", 0x19, 0},
         {"page 09h", 0x09, 0},
         {"format status on a tape", 0x08, 1},
         {"TapeAlert on a disk", 0x2E, 0},
-        {"DT device status on a disk", 0x11, 0},
+        {"DT device status on a processor", 0x11, 3},
         {"page 0Ch on a changer", 0x0C, 8},
         {"background scan on a processor", 0x15, 3},
         {"vendor page of no family", 0x3A, 0},

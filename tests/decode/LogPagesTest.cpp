@@ -62,16 +62,13 @@ TEST(LogPageHeader, PageCodeMustMatchTheRequest) {
     EXPECT_THAT(FindingLines(DecodeData(noCdb)), IsEmpty());
 }
 
-TEST(LogPageHeader, SubpageFormatEmptyAndShortPagesShowOnlyTheHeader) {
+TEST(LogPageHeader, EmptyAndShortPagesShowOnlyTheHeader) {
     struct Case {
         const char* name;
         const char* data;
         Lines fields;
     };
     const Case cases[] = {
-        {"SPF set",
-         "4D 05 00 06 00 00 03 02 00 28",
-         {"DS", "SPF", "Page Code", "Sub-Page Code", "Page Length"}},
         {"page length zero",
          "0D 00 00 00 00 00 03 02 00 28",
          {"DS", "SPF", "Page Code", "Sub-Page Code", "Page Length"}},
@@ -132,13 +129,33 @@ TEST(SupportedLogPages, AscendingOrderFromPageZero) {
     }
 }
 
-TEST(SupportedLogPages, SubpageListIsLeftToItsHeader) {
-    // 00h/FFh lists page and subpage pairs; it sets SPF and keeps its header only.
-    Context context = LogSense(0x00, "40 FF 00 06 00 00 00 FF 0D 00");
+TEST(LogPageHeader, SubpageWithoutLayoutShowsItsParameters) {
+    // Every log page keeps SPC's parameter format, so a subpage without a layout of its own still
+    // shows each parameter's header and value rather than leaving its bytes unclaimed.
+    Context context = LogSense(0x0D, "4D 05 00 06 00 00 03 02 00 28");
+    CLSFieldWndArray fields = DecodeData(context);
+    Lines names;
+    for (const auto& field : fields)
+        names.push_back(field.m_strName);
+    EXPECT_EQ(names,
+              (Lines{"DS", "SPF", "Page Code", "Sub-Page Code", "Page Length", "Parameter Code", "DU", "DS",
+                     "TSD", "ETC", "TMC", "Format and Linking", "Parameter Length", "Parameter Value"}));
+    EXPECT_EQ(CoveredLength(fields), 10);
+}
+
+TEST(SupportedLogPages, SubpageListNamesEachPair) {
+    // 00h/FFh lists page and subpage pairs; each pair is named by both codes.
+    Context context = LogSense(0x00, "40 FF 00 08 00 00 00 FF 0D 00 0D 01");
     context.cdb[3] = 0xFF;
     CLSFieldWndArray fields = DecodeData(context);
-    EXPECT_EQ(fields.GetCount(), 5);
     EXPECT_THAT(FindingLines(fields), IsEmpty());
+    EXPECT_EQ(CoveredLength(fields), 12);
+    EXPECT_EQ(FieldAt(fields, 6, 5)->m_strValue, "00h (Supported Log Pages and Subpages)");
+    EXPECT_EQ(FieldAt(fields, 8, 5)->m_strValue, "0Dh (Temperature)");
+    EXPECT_EQ(FieldAt(fields, 10, 5)->m_strValue, "0Dh (Environmental Reporting)");
+    EXPECT_EQ(FieldAt(fields, 11)->m_strName, "Supported Sub-Page");
+    EXPECT_EQ(FieldAt(fields, 10, 7)->m_strName, "Reserved");
+    EXPECT_EQ(FieldAt(fields, 10, 5)->m_nHighlight, Shade2);
 }
 
 TEST(TemperaturePage, RealisticPage) {

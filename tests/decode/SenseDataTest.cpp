@@ -58,7 +58,7 @@ TEST(FixedSense, MediumErrorWithInformation) {
     EXPECT_EQ(
         NameValues(d.fields),
         (Lines{"Valid=1b", "Response Code=70h (Fixed Format - Current Errors)", "Obsolete=00h", "Filemark=0b",
-               "EOM=0b", "ILI=0b", "Reserved=0b", "Sense Key=03h (Medium Error)", "Information=00123456h",
+               "EOM=0b", "ILI=0b", "SDAT_OVFL=0b", "Sense Key=03h (Medium Error)", "Information=00123456h",
                "Additional Sense Length=0Ah (10)", "Command Specific Information=00000000h",
                "Additional Sense Code / Qualifier=1100h (Unrecovered read error)",
                "Field Replaceable Unit Code=00h", "SKSV=1b", "Reserved=00h",
@@ -81,19 +81,19 @@ TEST(DescriptorSense, IllegalRequestFieldPointer) {
     EXPECT_EQ(
         NameValues(d.fields),
         (Lines{"Response Code=72h (Descriptor Format - Current Errors)", "Sense Key=05h (Illegal Request)",
-               "Additional Sense Code / Qualifier=2400h (Invalid field in CDB)",
+               "Additional Sense Code / Qualifier=2400h (Invalid field in CDB)", "SDAT_OVFL=0b",
                "Additional Sense Length=08h (8)", "Descriptor Type=02h (Sense Key Specific)",
                "Additional Length=06h (6)", "Reserved=00h", "Reserved=00h", "Reserved=00h", "SKSV=1b",
                "C/D=01h (CDB)", "Reserved=00b", "BPV=1b", "Bit Pointer=3h", "Field Pointer=0002h (2)"}));
     EXPECT_EQ(d.Named("Field Pointer").m_nStartByte, 13);
-    for (int32_t i = 4; i < d.fields.GetCount(); ++i)
+    for (int32_t i = 5; i < d.fields.GetCount(); ++i)
         EXPECT_EQ(d.fields[i].m_nHighlight, Shade1) << d.fields[i].m_strName;
 }
 
 TEST(DescriptorSense, MediumErrorInformationDescriptor) {
     SenseDecode d(kDescMediumError);
     Lines tail = NameValues(d.fields);
-    tail.erase(tail.begin(), tail.begin() + 4);
+    tail.erase(tail.begin(), tail.begin() + 5);
     EXPECT_EQ(tail, (Lines{"Descriptor Type=00h (Information)", "Additional Length=0Ah (10)", "Valid=1b",
                            "Reserved=00h", "Reserved=00h", "Information=0000000000123456h"}));
 }
@@ -248,7 +248,7 @@ TEST(DescriptorSense, ShortAdditionalSenseLengthShowsHeaderOnly) {
     for (const char* data : {"72 05 24 00 00 00 00 00 02 06 00 00 CB 00 02 00",
                              "72 05 24 00 00 00 00 01 02 06 00 00 CB 00 02 00"}) {
         SenseDecode d(data);
-        EXPECT_EQ(d.fields.GetCount(), 4) << data;
+        EXPECT_EQ(d.fields.GetCount(), 5) << data;
     }
     // A sense-key-specific descriptor that the additional sense length does not cover gets its header
     // and fixed fields, not the sense-key-specific bytes.
@@ -258,15 +258,16 @@ TEST(DescriptorSense, ShortAdditionalSenseLengthShowsHeaderOnly) {
 }
 
 TEST(DescriptorSense, TypesWithoutLayoutAndShading) {
-    // ATA Status Return, then a vendor specific descriptor, then Field Replaceable Unit.
+    // A type that SPC-6 still reserves, then a vendor specific descriptor, then Field Replaceable
+    // Unit.
     SenseDecode d("72 01 00 1D 00 00 00 16"
-                  "09 0C 00 00 00 00 00 00 00 00 00 00 00 50"
+                  "10 0C 00 00 00 00 00 00 00 00 00 00 00 50"
                   "C0 02 AB CD"
                   "03 02 00 42");
     Lines tail = NameValues(d.fields);
-    tail.erase(tail.begin(), tail.begin() + 4);
+    tail.erase(tail.begin(), tail.begin() + 5);
     EXPECT_EQ(tail,
-              (Lines{"Descriptor Type=09h (ATA Status Return)", "Additional Length=0Ch (12)",
+              (Lines{"Descriptor Type=10h", "Additional Length=0Ch (12)",
                      "Vendor Specific=000000000000000000000050h", "Descriptor Type=C0h (Vendor Specific)",
                      "Additional Length=02h (2)", "Vendor Specific=ABCDh",
                      "Descriptor Type=03h (Field "
@@ -274,7 +275,7 @@ TEST(DescriptorSense, TypesWithoutLayoutAndShading) {
                      "Additional Length=02h (2)", "Reserved=00h", "Field Replaceable Unit Code=42h"}));
     const int32_t shades[] = {Shade1, Shade1, Shade1, Shade2, Shade2, Shade2, Shade1, Shade1, Shade1, Shade1};
     for (int32_t i = 0; i < 10; ++i)
-        EXPECT_EQ(d.fields[i + 4].m_nHighlight, shades[i]) << i;
+        EXPECT_EQ(d.fields[i + 5].m_nHighlight, shades[i]) << i;
     EXPECT_EQ(d.Named("Vendor Specific").m_nEndByte, 8 + 13);
 }
 
@@ -285,7 +286,7 @@ TEST(DescriptorSense, ShortDescriptorStaysInsideItsLength) {
                   "00 0A 80 00 00 00 00 00 00 00 00 01"
                   "C1 00");
     Lines tail = NameValues(d.fields);
-    tail.erase(tail.begin(), tail.begin() + 4);
+    tail.erase(tail.begin(), tail.begin() + 5);
     EXPECT_EQ(tail, (Lines{"Descriptor Type=00h (Information)", "Additional Length=02h (2)", "Valid=1b",
                            "Reserved=00h", "Reserved=00h", "Descriptor Type=00h (Information)",
                            "Additional Length=0Ah (10)", "Valid=1b", "Reserved=00h", "Reserved=00h",
@@ -394,18 +395,24 @@ TEST(RequestSenseCommand, DescriptorSenseThroughTheCommonDecoder) {
             reserved.push_back(Describe(f));
     }
     // The header's unclaimed bits, in coverage order after the decoder's own fields.
-    EXPECT_EQ(reserved, (Lines{"0.7-0.7 Reserved=0b", "1.7-1.4 Reserved=0h", "4.7-4.0 Reserved=00h",
+    EXPECT_EQ(reserved, (Lines{"0.7-0.7 Reserved=0b", "1.7-1.4 Reserved=0h", "4.6-4.0 Reserved=00h",
                                "5.7-5.0 Reserved=00h", "6.7-6.0 Reserved=00h"}));
     EXPECT_EQ(CoveredLength(d.dataFields), 16);
 }
 
 TEST(RequestSenseCommand, ReservedBitOfFixedSenseThroughTheDispatcher) {
+    // Byte 2 bit 4 is SDAT_OVFL since SPC-4: set, it is no finding.
+    const auto overflow = DecodeWithMaster({}, HexBytes(kCdbRequestSense),
+                                           HexBytes("70 00 16 00 00 00 00 0A 00 00 00 00 3A 00 00 00 00 00"));
+    EXPECT_EQ(FieldNamed(overflow.dataFields, "Sense Key")->m_strValue, "06h (Unit Attention)");
+    EXPECT_EQ(FieldNamed(overflow.dataFields, "SDAT_OVFL")->m_strValue, "1b");
+    EXPECT_EQ(DiskLensTest::Findings(overflow.dataFields), "");
+    // A reserved bit of the actual retry count layout is one.
     const auto d = DecodeWithMaster({}, HexBytes(kCdbRequestSense),
-                                    HexBytes("70 00 16 00 00 00 00 0A 00 00 00 00 3A 00 00 00 00 00"));
-    EXPECT_EQ(FieldNamed(d.dataFields, "Sense Key")->m_strValue, "06h (Unit Attention)");
+                                    HexBytes("70 00 03 00 00 00 00 0A 00 00 00 00 11 00 00 81 00 05"));
     const CLSFieldWnd* reserved = FieldNamed(d.dataFields, "Reserved");
     ASSERT_NE(reserved, nullptr);
-    EXPECT_EQ(Describe(*reserved), "2.4-2.4 Reserved=1b");
+    EXPECT_EQ(Describe(*reserved), "15.6-15.0 Reserved=01h");
     EXPECT_EQ(reserved->m_nHighlight, Error);
 }
 

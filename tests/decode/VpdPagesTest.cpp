@@ -336,10 +336,12 @@ TEST(RealisticVpdPages, KeyValues) {
     EXPECT_EQ(extended.ValueOf("APP_CHK"), "0b");
     EXPECT_EQ(extended.ValueOf("V_SUP"), "1b");
     EXPECT_EQ(extended.ValueOf("R_SUP"), "1b");
-    // After the header's and the table's own: the reserved bytes 14 to 63 in chunks of eight.
-    EXPECT_EQ(extended.Named("Reserved", 8)->m_nStartByte, 14);
-    EXPECT_EQ(extended.Named("Reserved", 14)->m_nStartByte, 62);
-    EXPECT_EQ(extended.Named("Reserved", 14)->m_nEndByte, 63);
+    EXPECT_EQ(extended.ValueOf("Extended Self-Test Completion Minutes"), "0000h (0)");
+    // After the header's and the table's own: the reserved bytes 20 to 63 in chunks of eight.
+    EXPECT_EQ(extended.Named("Reserved", 10)->m_nStartByte, 20);
+    EXPECT_EQ(extended.Named("Reserved", 15)->m_nStartByte, 60);
+    EXPECT_EQ(extended.Named("Reserved", 15)->m_nEndByte, 63);
+    EXPECT_EQ(extended.Named("Reserved", 16), nullptr);
 
     const VpdDecode limits(
         0xB0,
@@ -357,7 +359,7 @@ TEST(RealisticVpdPages, KeyValues) {
 
     const VpdDecode provisioning(0xB2, HexBytes("00 B2 00 04 00 E4 02 00"), kDisk);
     EXPECT_EQ(provisioning.ValueOf("LBPU"), "1b");
-    EXPECT_EQ(provisioning.ValueOf("LBPRZ"), "1b");
+    EXPECT_EQ(provisioning.ValueOf("LBPRZ"), "01h (Unmapped LBAs return zeros)");
     EXPECT_EQ(provisioning.ValueOf("Provisioning Type"), "02h (The logical unit is thin provisioned)");
 }
 
