@@ -82,6 +82,12 @@ std::string StringPrintf(const char* format, ...) {
     return out;
 }
 
+std::string FormatDuration(uint32_t seconds) {
+    const long total = static_cast<int32_t>(seconds);
+    return StringPrintf("Days: %ld, Hours: %02ld, Mins: %02ld, Secs: %02ld", total / 86400,
+                        total % 86400 / 3600, total % 3600 / 60, total % 60);
+}
+
 uint32_t ReadBE32(const uint8_t* p) {
     if (p == nullptr)
         return 0;

@@ -5,6 +5,7 @@
 #include "common/CdbOnlyTables.h"
 #include "common/DiagnosticPages.h"
 #include "common/Inquiry.h"
+#include "common/LengthRules.h"
 #include "common/LogPages.h"
 #include "common/ModeParameters.h"
 #include "common/OtherCommands.h"
@@ -34,15 +35,6 @@ std::string InquiryPageName(const CLSDatabase& c) {
     return {};
 }
 
-// The page and subpage name, or the page's own name when the subpage has none.
-std::string ModePageName(const CLSDatabase& c) {
-    const uint8_t page = c.ByteAt(0, 2) & 0x3F;
-    if (page == 0)
-        return {};
-    std::string name = GetModePageName(c, page, c.ByteAt(0, 3));
-    return name.empty() ? GetModePageName(c, page, 0) : name;
-}
-
 std::string LogPageName(const CLSDatabase& c) {
     return GetLogPageName(c, c.ByteAt(0, 2) & 0x3F, c.ByteAt(0, 3));
 }
@@ -58,31 +50,11 @@ std::string ReadAttributeServiceAction(const CLSDatabase& c) {
 
 // ---- Length rules ----
 
-// m from CDB bytes cdbIndex.., l from data bytes dataIndex.. plus `add`; neither when the data is
-// shorter than minData or the CDB does not hold m.
-Lengths AllocationAndAnnounced(const CLSPluginBase& c, int32_t minData, int32_t cdbIndex, int cdbCount,
-                               int32_t dataIndex, int dataCount, uint32_t add) {
-    Lengths lengths;
-    const int32_t data = c.m_pData != nullptr ? c.m_nDataLength : 0;
-    if (data < minData || !c.CdbValue(cdbIndex, cdbCount, lengths.allocation))
-        return lengths;
-    lengths.hasAllocation = true;
-    lengths.hasAnnounced = true;
-    lengths.announced = c.DataValue(dataIndex, dataCount, add);
-    return lengths;
-}
-
 Lengths InquiryCommandLengths(const CLSPluginBase& c) {
     return InquiryLengthRule(c);
 }
 Lengths RequestSenseLengths(const CLSPluginBase& c) {
     return AllocationAndAnnounced(c, 8, 4, 1, 7, 1, 8);
-}
-Lengths ModeSense6Lengths(const CLSPluginBase& c) {
-    return AllocationAndAnnounced(c, 1, 4, 1, 0, 1, 1);
-}
-Lengths ModeSense10Lengths(const CLSPluginBase& c) {
-    return AllocationAndAnnounced(c, 2, 7, 2, 0, 2, 2);
 }
 Lengths LogSenseLengths(const CLSPluginBase& c) {
     return AllocationAndAnnounced(c, 4, 7, 2, 2, 2, 4);
@@ -91,17 +63,6 @@ Lengths ReportLunsLengths(const CLSPluginBase& c) {
     return AllocationAndAnnounced(c, 4, 6, 4, 0, 4, 8);
 }
 
-// MODE SELECT and LOG SELECT: the parameter list length is all there is.
-Lengths ParameterListLength6(const CLSPluginBase& c) {
-    Lengths lengths;
-    lengths.hasNewLength = c.CdbValue(4, 1, lengths.newLength);
-    return lengths;
-}
-Lengths ParameterListLength10(const CLSPluginBase& c) {
-    Lengths lengths;
-    lengths.hasNewLength = c.CdbValue(7, 2, lengths.newLength);
-    return lengths;
-}
 
 Lengths SecurityProtocolLengths(const CLSPluginBase& c) {
     Lengths lengths;
@@ -203,7 +164,7 @@ const OperationCodeEntry kCommonOperationCodes[] = {
     {0x16, kAny, DataOut, "Reserve (6)", kAll, nullptr, nullptr, kCdbOnly},
     {0x17, kAny, NoData, "Release (6)", kAll, nullptr, nullptr, kCdbOnly},
     {0x18, kAny, DataOut, "Copy", kAll, nullptr, nullptr, kCdbOnly},
-    {0x1A, kAny, DataIn, "Mode Sense (6)", kAll, ModePageName, ModeSense6Lengths, DecodeModeCommand},
+    {0x1A, kAny, DataIn, "Mode Sense (6)", kAll, ModeSensePageName, ModeSense6Lengths, DecodeModeCommand},
     {0x1C, kAny, DataIn, "Receive Diagnostic Results", kAll, nullptr, nullptr, DecodeReceiveDiagnostic},
     {0x1D, kAny, DataOut, "Send Diagnostic", kAll, nullptr, nullptr, DecodeSendDiagnostic},
     {0x1E, kAny, NoData, "Prevent/Allow Medium Removal", kAll, nullptr, nullptr, kCdbOnly},
@@ -217,7 +178,7 @@ const OperationCodeEntry kCommonOperationCodes[] = {
     {0x55, kAny, DataOut, "Mode Select (10)", kAll, nullptr, ParameterListLength10, DecodeModeCommand},
     {0x56, kAny, DataOut, "Reserve (10)", kAll, nullptr, nullptr, kCdbOnly},
     {0x57, kAny, DataOut, "Release (10)", kAll, nullptr, nullptr, kCdbOnly},
-    {0x5A, kAny, DataIn, "Mode Sense (10)", kAll, ModePageName, ModeSense10Lengths, DecodeModeCommand},
+    {0x5A, kAny, DataIn, "Mode Sense (10)", kAll, ModeSensePageName, ModeSense10Lengths, DecodeModeCommand},
     {0x5E, 0x00, DataIn, "Persistent Reserve In - Read Keys", kAll, nullptr, nullptr, DecodePersistentReserve},
     {0x5E, 0x01, DataIn, "Persistent Reserve In - Read Reservation", kAll, nullptr, nullptr, DecodePersistentReserve},
     {0x5E, 0x02, DataIn, "Persistent Reserve In - Report Capabilities", kAll, nullptr, nullptr, DecodePersistentReserve},

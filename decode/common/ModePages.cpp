@@ -2,6 +2,7 @@
 
 #include "common/ModePageLayouts.h"
 #include "disklens/Plugins.h"
+#include "types/StreamModePages.h"
 
 namespace DatabaseEngine {
 
@@ -79,8 +80,10 @@ constexpr ModePageRow kModePageRegistry[] = {
 
     // Pages decoded by the decoder that decoded the command.
     {0x00, 0x00, kAllDeviceTypes, "Vendor Specific", kCommandDecoder, nullptr, nullptr},
-    {0x01, 0x00, DeviceTypes({0x00, 0x01, 0x04, 0x05, 0x07, 0x0C, 0x0E}), kReadWriteErrorRecovery,
-     kCommandDecoder, nullptr, nullptr},
+    // Tape drives lay the page out differently from block devices, under the same name.
+    {0x01, 0x00, kTape, kReadWriteErrorRecovery, kCommandDecoder, kStreamErrorRecoveryPage, nullptr},
+    {0x01, 0x00, DeviceTypes({0x00, 0x04, 0x05, 0x07, 0x0C, 0x0E}), kReadWriteErrorRecovery, kCommandDecoder,
+     nullptr, nullptr},
     {0x03, 0x00, kDisk, "Format Device Page", kCommandDecoder, nullptr, nullptr},
     {0x03, 0x00, kMultimedia, "MRW Page", kCommandDecoder, nullptr, nullptr},
     {0x04, 0x00, kDisk, "Rigid Disk Geometry Page", kCommandDecoder, nullptr, nullptr},
@@ -92,11 +95,12 @@ constexpr ModePageRow kModePageRegistry[] = {
     {0x0C, 0x00, kDisk, "Notch And Partition Page", kCommandDecoder, nullptr, nullptr},
     {0x0D, 0x00, kDiskAndOptical, "Device Parameters Page", kCommandDecoder, nullptr, nullptr},
     {0x0E, 0x00, kMultimedia, "CD Audio Control Page", kCommandDecoder, nullptr, nullptr},
-    {0x0F, 0x00, kTape, "Data Compression Page", kCommandDecoder, nullptr, nullptr},
+    {0x0F, 0x00, kTape, "Data Compression Page", kCommandDecoder, kDataCompressionPage, nullptr},
     {0x10, 0x00, kDisk, "XOR Control Mode Page", kCommandDecoder, nullptr, nullptr},
-    {0x10, 0x00, kTape, "Device Configuration Page", kCommandDecoder, nullptr, nullptr},
-    {0x10, 0x01, kTape, "Device Configuration Extension Page", kCommandDecoder, nullptr, nullptr},
-    {0x11, 0x00, kTape, "Medium Partition Page 1", kCommandDecoder, nullptr, nullptr},
+    {0x10, 0x00, kTape, "Device Configuration Page", kCommandDecoder, kDeviceConfigurationPage, nullptr},
+    {0x10, 0x01, kTape, "Device Configuration Extension Page", kCommandDecoder,
+     kDeviceConfigurationExtensionPage, nullptr},
+    {0x11, 0x00, kTape, "Medium Partition Page 1", kCommandDecoder, kMediumPartitionPage, nullptr},
     {0x12, 0x00, kTape, "Medium Partition Page 2", kCommandDecoder, nullptr, nullptr},
     {0x13, 0x00, kTape, "Medium Partition Page 3", kCommandDecoder, nullptr, nullptr},
     {0x14, 0x00, kTape, "Medium Partition Page 4", kCommandDecoder, nullptr, nullptr},
@@ -106,7 +110,7 @@ constexpr ModePageRow kModePageRegistry[] = {
     {0x1B, 0x00, kDisk, "USB Removable Block Access Capabilities Page", kCommandDecoder, nullptr, nullptr},
     {0x1D, 0x00, kMultimedia, "Time-out & Protect Page", kCommandDecoder, nullptr, nullptr},
     {0x1D, 0x00, kChanger, "Element Address Assignment Page", kCommandDecoder, nullptr, nullptr},
-    {0x1D, 0x00, kTape, "Medium Configuration Page", kCommandDecoder, nullptr, nullptr},
+    {0x1D, 0x00, kTape, "Medium Configuration Page", kCommandDecoder, kMediumConfigurationPage, nullptr},
     {0x1E, 0x00, kChanger, "Transport Geometry Parameters Page", kCommandDecoder, nullptr, nullptr},
     {0x1F, 0x00, kChanger, "Extended Device Capabilities Page", kCommandDecoder, nullptr, nullptr},
     {0x2A, 0x00, kMultimedia, "CD/DVD Capabilities & Mechanical Status Page", kCommandDecoder, nullptr,

@@ -363,6 +363,19 @@ void DecodeModeSelect10(CLSDatabase& context, CLSFieldWndArray& fields, int isDa
         DecodeModeParameterHeader(context, fields);
 }
 
+std::string ModeSensePageName(const CLSDatabase& context) {
+    const uint8_t operationCode = context.ByteAt(0, 0);
+    if ((operationCode != kModeSense6 && operationCode != kModeSense10) || !context.Holds(0, 2))
+        return {};
+    const uint8_t page = context.ByteAt(0, 2) & 0x3F;
+    if (page == 0)
+        return {};
+    std::string name = GetModePageName(context, page, context.ByteAt(0, 3));
+    if (name.empty())
+        name = GetModePageName(context, page, 0);
+    return name;
+}
+
 void DecodeModeSense6(CLSDatabase& context, CLSFieldWndArray& fields, int isData) {
     if (isData != 0) {
         DecodeModeParameterHeader(context, fields);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace DatabaseEngine {
 
@@ -19,6 +20,10 @@ void DecodeModeSense6(CLSDatabase& context, CLSFieldWndArray& fields, int isData
 void DecodeModeSense10(CLSDatabase& context, CLSFieldWndArray& fields, int isData);
 // One of the four above, by the CDB's operation code.
 void DecodeModeCommand(CLSDatabase& context, CLSFieldWndArray& fields, int isData);
+
+// The name of the page a MODE SENSE CDB asks for (page code and subpage, else the page code
+// alone); empty for other commands, for page 00h and when the page has no name.
+std::string ModeSensePageName(const CLSDatabase& context);
 
 // The mode parameter header of the data with its length checks, then the block descriptors
 // when their length is sound (8 bytes each; not decoded when LONGLBA announces 16-byte ones).

@@ -19,6 +19,9 @@ std::string HexText(uint64_t value, int digits);
 // printf into a std::string.
 std::string StringPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A 32-bit count of seconds, taken as signed: "Days: 1, Hours: 01, Mins: 01, Secs: 01" for 90061.
+std::string FormatDuration(uint32_t seconds);
+
 // Big-endian 32-bit value of four bytes; 0 for a null pointer.
 uint32_t ReadBE32(const uint8_t* p);
 

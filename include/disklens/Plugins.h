@@ -94,6 +94,8 @@ class CLSPluginType1 : public CLSPluginBase {
 public:
     CLSPluginType1() : CLSPluginBase(IndexType1) {}
     int32_t DecodeCommand(CLSFieldWndArray& fields, int isData, uint32_t id) override;
+    // The tape mode pages (SSC-4) and the vendor pages of HP Ultrium drives.
+    void DecodeModePage(CLSFieldWndArray& fields, int isData, int32_t pageOffset, int32_t highlight) override;
 
 protected:
     const OperationCodeEntry* OperationCodes() const override;
