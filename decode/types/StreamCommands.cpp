@@ -222,6 +222,18 @@ constexpr FieldTableEntry kBlockLimits[] = {
     kFieldTableEnd,
 };
 
+// SSC-4: with MLOI set the device returns its maximum logical object identifier instead.
+constexpr FieldTableEntry kReadBlockLimitsCdb[] = {
+    {1, 0, 1, 0, "MLOI", Binary, nullptr},
+    kFieldTableEnd,
+};
+
+constexpr FieldTableEntry kMaximumLogicalObjectIdentifier[] = {
+    {0, 7, 11, 0, "Reserved", Hex, nullptr},
+    {12, 7, 19, 0, "Maximum Logical Object Identifier", HexDecimal, nullptr},
+    kFieldTableEnd,
+};
+
 constexpr FieldTableEntry kReadPositionCdb[] = {
     {1, 4, 1, 0, "Service Action", Enumerated, kReadPositionServiceActionNames},
     {7, 7, 8, 0, "Allocation Length", HexDecimal, nullptr},
@@ -363,6 +375,11 @@ const FieldTableEntry* FindStreamCdbLayout(uint8_t operationCode) {
 void DecodeReadBlockLimits(CLSDatabase& context, CLSFieldWndArray& fields, int isData) {
     if (isData == 0) {
         AddOperationCodeFields(context, fields);
+        DecodeFieldTable(context, fields, kReadBlockLimitsCdb, 0);
+        return;
+    }
+    if (context.ByteAt(0, 1) & 0x01) {
+        DecodeFieldTable(context, fields, kMaximumLogicalObjectIdentifier, 1);
         return;
     }
     DecodeFieldTable(context, fields, kBlockLimits, 1);
