@@ -22,10 +22,10 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
-#include <set>
-#include <sstream>
 #include <iostream>
 #include <limits>
+#include <set>
+#include <sstream>
 
 namespace DiskLensCli {
 
@@ -318,8 +318,7 @@ int SendAndPrint(CSCSIDevice& device, const ScsiCommand& command, Engine engine,
 } // namespace
 
 int RunCapture(const GlobalOptions& global, const std::vector<std::string>& which, const std::string& file,
-               const std::string& commands, bool force, std::ostream& out, std::ostream& err,
-               bool progress) {
+               const std::string& commands, bool force, std::ostream& out, std::ostream& err, bool progress) {
     std::string error;
     std::vector<ScsiCommand> listed;
     const bool wholeSet = commands == kAllSafe;

@@ -27,7 +27,6 @@ int RunSendCdb(const GlobalOptions& global, const std::string& device, const std
 // `commands`: empty for the viewer's four commands, "all-safe" for the whole set, or a file.
 // Writes the replay file whole or not at all; an existing file is replaced only with `force`.
 int RunCapture(const GlobalOptions& global, const std::vector<std::string>& devices, const std::string& file,
-               const std::string& commands, bool force, std::ostream& out, std::ostream& err,
-               bool progress);
+               const std::string& commands, bool force, std::ostream& out, std::ostream& err, bool progress);
 
 } // namespace DiskLensCli

@@ -63,7 +63,6 @@ Lengths ReportLunsLengths(const CLSPluginBase& c) {
     return AllocationAndAnnounced(c, 4, 6, 4, 0, 4, 8);
 }
 
-
 Lengths SecurityProtocolLengths(const CLSPluginBase& c) {
     Lengths lengths;
     if (!c.CdbValue(6, 4, lengths.allocation))

@@ -1,8 +1,8 @@
 #include "Cli.h"
 
 #include "CommandTable.h"
-#include "disklens/device/HexBytes.h"
 #include "ElevatedRights.h"
+#include "disklens/device/HexBytes.h"
 #include "support/DecodeFixture.h"
 #include "support/DiagnosticSamples.h"
 #include "support/ModeSenseSamples.h"
