@@ -2,6 +2,7 @@
 
 #include "common/ModePageLayouts.h"
 #include "disklens/Plugins.h"
+#include "types/BlockModePages.h"
 #include "types/StreamModePages.h"
 
 namespace DatabaseEngine {
@@ -82,21 +83,28 @@ constexpr ModePageRow kModePageRegistry[] = {
     {0x00, 0x00, kAllDeviceTypes, "Vendor Specific", kCommandDecoder, nullptr, nullptr},
     // Tape drives lay the page out differently from block devices, under the same name.
     {0x01, 0x00, kTape, kReadWriteErrorRecovery, kCommandDecoder, kStreamErrorRecoveryPage, nullptr},
-    {0x01, 0x00, DeviceTypes({0x00, 0x04, 0x05, 0x07, 0x0C, 0x0E}), kReadWriteErrorRecovery, kCommandDecoder,
-     nullptr, nullptr},
-    {0x03, 0x00, kDisk, "Format Device Page", kCommandDecoder, nullptr, nullptr},
+    // Multimedia devices keep the block layout's first nine fields and put EMCDR in byte 7.
+    {0x01, 0x00, kMultimedia, kReadWriteErrorRecovery, kCommandDecoder, kOpticalErrorRecoveryPage, nullptr},
+    {0x01, 0x00, kDisk, kReadWriteErrorRecovery, kCommandDecoder, kDiskErrorRecoveryPage, nullptr},
+    {0x03, 0x00, kDisk, "Format Device Page", kCommandDecoder, kFormatDevicePage, nullptr},
     {0x03, 0x00, kMultimedia, "MRW Page", kCommandDecoder, nullptr, nullptr},
-    {0x04, 0x00, kDisk, "Rigid Disk Geometry Page", kCommandDecoder, nullptr, nullptr},
-    {0x05, 0x00, kDisk, "Flexible Disk Page", kCommandDecoder, nullptr, nullptr},
+    {0x04, 0x00, kDisk, "Rigid Disk Geometry Page", kCommandDecoder, kRigidDiskGeometryPage, nullptr},
+    {0x05, 0x00, kDisk, "Flexible Disk Page", kCommandDecoder, kFlexibleDiskPage, DecodeFlexibleDiskBody},
     {0x05, 0x00, kMultimedia, "Write Parameters Page", kCommandDecoder, nullptr, nullptr},
-    {0x07, 0x00, kDiskAndOptical, "Verify Error Recovery Page", kCommandDecoder, nullptr, nullptr},
-    {0x08, 0x00, kDiskAndOptical, "Caching Page", kCommandDecoder, nullptr, nullptr},
-    {0x0B, 0x00, kDiskAndOptical, "Medium Types Supported Page", kCommandDecoder, nullptr, nullptr},
-    {0x0C, 0x00, kDisk, "Notch And Partition Page", kCommandDecoder, nullptr, nullptr},
+    {0x07, 0x00, kDisk, "Verify Error Recovery Page", kCommandDecoder, kVerifyErrorRecoveryPage, nullptr},
+    {0x07, 0x00, kMultimedia, "Verify Error Recovery Page", kCommandDecoder, nullptr, nullptr},
+    {0x08, 0x00, kDisk, "Caching Page", kCommandDecoder, kCachingPage, nullptr},
+    {0x08, 0x00, kMultimedia, "Caching Page", kCommandDecoder, nullptr, nullptr},
+    // Optical memory devices list optical media where the others list flexible disks.
+    {0x0B, 0x00, DeviceTypes({0x07}), "Medium Types Supported Page", kCommandDecoder, kOpticalMediumTypesPage,
+     nullptr},
+    {0x0B, 0x00, kDisk, "Medium Types Supported Page", kCommandDecoder, kMediumTypesPage, nullptr},
+    {0x0B, 0x00, kMultimedia, "Medium Types Supported Page", kCommandDecoder, nullptr, nullptr},
+    {0x0C, 0x00, kDisk, "Notch And Partition Page", kCommandDecoder, kNotchPage, nullptr},
     {0x0D, 0x00, kDiskAndOptical, "Device Parameters Page", kCommandDecoder, nullptr, nullptr},
     {0x0E, 0x00, kMultimedia, "CD Audio Control Page", kCommandDecoder, nullptr, nullptr},
     {0x0F, 0x00, kTape, "Data Compression Page", kCommandDecoder, kDataCompressionPage, nullptr},
-    {0x10, 0x00, kDisk, "XOR Control Mode Page", kCommandDecoder, nullptr, nullptr},
+    {0x10, 0x00, kDisk, "XOR Control Mode Page", kCommandDecoder, kXorControlPage, nullptr},
     {0x10, 0x00, kTape, "Device Configuration Page", kCommandDecoder, kDeviceConfigurationPage, nullptr},
     {0x10, 0x01, kTape, "Device Configuration Extension Page", kCommandDecoder,
      kDeviceConfigurationExtensionPage, nullptr},
@@ -107,7 +115,8 @@ constexpr ModePageRow kModePageRegistry[] = {
     {0x14, 0x00, kDisk, "Enclosure Services Management Page", kCommandDecoder, nullptr, nullptr},
     {0x15, 0x00, kAllDeviceTypes, "Extended Page", kCommandDecoder, nullptr, nullptr},
     {0x16, 0x00, kAllDeviceTypes, "Extended Device-Type Specific Page", kCommandDecoder, nullptr, nullptr},
-    {0x1B, 0x00, kDisk, "USB Removable Block Access Capabilities Page", kCommandDecoder, nullptr, nullptr},
+    {0x1B, 0x00, kDisk, "USB Removable Block Access Capabilities Page", kCommandDecoder,
+     kRemovableBlockAccessPage, nullptr},
     {0x1D, 0x00, kMultimedia, "Time-out & Protect Page", kCommandDecoder, nullptr, nullptr},
     {0x1D, 0x00, kChanger, "Element Address Assignment Page", kCommandDecoder, nullptr, nullptr},
     {0x1D, 0x00, kTape, "Medium Configuration Page", kCommandDecoder, kMediumConfigurationPage, nullptr},

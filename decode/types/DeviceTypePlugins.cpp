@@ -17,7 +17,6 @@ constexpr OperationCodeEntry kNoOperationCodes[] = {kOperationCodeTableEnd};
         return kNoOperationCodes;                                                                            \
     }
 
-DISKLENS_DEVICE_TYPE_PLUGIN(CLSPluginType0)
 DISKLENS_DEVICE_TYPE_PLUGIN(CLSPluginType3)
 DISKLENS_DEVICE_TYPE_PLUGIN(CLSPluginType5)
 DISKLENS_DEVICE_TYPE_PLUGIN(CLSPluginType8)

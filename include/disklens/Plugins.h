@@ -84,6 +84,8 @@ class CLSPluginType0 : public CLSPluginBase {
 public:
     CLSPluginType0() : CLSPluginBase(IndexType0) {}
     int32_t DecodeCommand(CLSFieldWndArray& fields, int isData, uint32_t id) override;
+    // The block device mode pages (SBC-4), and the vendor pages of IBM and Hitachi Ultrastar disks.
+    void DecodeModePage(CLSFieldWndArray& fields, int isData, int32_t pageOffset, int32_t highlight) override;
 
 protected:
     const OperationCodeEntry* OperationCodes() const override;

@@ -108,8 +108,10 @@ TEST(Dispatch, UnrecognizedAndVendorUniqueCdbs) {
 
 TEST(Dispatch, ScannerCommandsNamedOnlyForScanners) {
     EXPECT_EQ(DecodeWithMaster({"ACME", "X", 6, 1}, HexBytes("1B 00 00 00 00 00")).name, "Scan");
-    EXPECT_EQ(DecodeWithMaster({"ACME", "X", 0, 1}, HexBytes("1B 00 00 00 00 00")).name,
+    // A printer has no command set of its own here; a disk's 1Bh is START STOP UNIT.
+    EXPECT_EQ(DecodeWithMaster({"ACME", "X", 2, 1}, HexBytes("1B 00 00 00 00 00")).name,
               "Unrecognized CDB - 1Bh");
+    EXPECT_EQ(DecodeWithMaster({"ACME", "X", 0, 1}, HexBytes("1B 00 00 00 00 00")).name, "Start Stop Unit");
 }
 
 TEST(Dispatch, ShortCdbGetsFallbackNameAndNoFields) {
