@@ -73,13 +73,6 @@ constexpr ValueName kProvisioningStatusNames[] = {
     kValueNameEnd,
 };
 
-// SBC-4 RC BASIS: what the returned logical block address stands for.
-constexpr ValueName kRcBasisNames[] = {
-    {0x0, "Highest LBA of the zones that are not sequential write required"},
-    {0x1, "LBA of the last logical block on the logical unit"},
-    kValueNameEnd,
-};
-
 // CDB layouts of the commands a layout alone describes.
 constexpr FieldTableEntry kRead6[] = {
     {1, 4, 3, 0, "Logical Block Address", Hex, nullptr},
@@ -828,7 +821,7 @@ constexpr FieldTableEntry kReadCapacity16Data[] = {
     {0, 7, 7, 0, "Logical Block Address", Hex, nullptr},
     {8, 7, 11, 0, "Block Length", HexDecimal, nullptr},
     {12, 7, 12, 6, "Reserved", Hex, nullptr},
-    {12, 5, 12, 4, "RC BASIS", Enumerated, kRcBasisNames},
+    {12, 5, 12, 4, "RC BASIS", Binary, nullptr},
     {12, 3, 12, 1, "P_TYPE", Binary, nullptr},
     {12, 0, 12, 0, "PROT_EN", Binary, nullptr},
     {13, 7, 13, 4, "P_I_EXPONENT", Hex, nullptr},

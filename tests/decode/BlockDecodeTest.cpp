@@ -1,0 +1,418 @@
+// The block command set of direct-access devices: command names and their suffixes, the capacity
+// text, READ DEFECT DATA and its format check, REASSIGN BLOCKS, GET LBA STATUS, SMART READ DATA
+// through ATA PASS-THROUGH, the block mode pages, and realistic answers of a SAS disk and of a
+// SATA disk behind a SAT layer that must decode without a finding.
+#include "disklens/Plugins.h"
+#include "support/DecodeFixture.h"
+#include "support/ModeSenseSamples.h"
+#include "types/BlockCommands.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace DatabaseEngine;
+using namespace DiskLensTest;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+const Device kSasDisk{"SEAGATE", "ST600MM0088", 0, BusSas};
+const Device kSataDisk{"ATA", "WDC WD40EFRX-68N", 0, BusSas};
+const Device kDvdDrive{"HL-DT-ST", "DVD+-RW GH50N", 5, BusScsi};
+
+std::string ValueOf(const CLSFieldWndArray& fields, const std::string& name) {
+    const CLSFieldWnd* field = FieldNamed(fields, name);
+    return field != nullptr ? field->m_strValue : "<missing>";
+}
+
+int CountNamed(const CLSFieldWndArray& fields, const std::string& name) {
+    int count = 0;
+    for (const CLSFieldWnd& field : fields)
+        count += field.m_strName == name ? 1 : 0;
+    return count;
+}
+
+uint32_t DecoderOf(const Decoded& d) {
+    return d.id & 0xFFFF;
+}
+
+TEST(BlockCommands, NamesWithModePageAndAtaCommandSuffixes) {
+    const struct {
+        int32_t deviceType;
+        const char* cdb;
+        const char* name;
+        uint32_t decoder;
+    } cases[] = {
+        {0, "A1 08 0E D0 01 00 4F C2 00 B0 00 00", "ATA Pass-Through (12) - SMART Read Data", IndexType0},
+        // The name goes by command and features alone; LBA_Mid plays no part in it.
+        {0, "A1 08 0E D0 01 00 00 C2 00 B0 00 00", "ATA Pass-Through (12) - SMART Read Data", IndexType0},
+        {0, "A1 08 0E D5 01 00 4F C2 00 B0 00 00", "ATA Pass-Through (12) - SMART Read Log", IndexType0},
+        // A SMART subcommand that the table does not list names nothing after the title.
+        {0, "A1 08 0E 55 01 00 4F C2 00 B0 00 00", "ATA Pass-Through (12)", IndexType0},
+        {0, "85 08 0E 00 00 00 01 00 00 00 00 00 00 40 EC 00", "ATA Pass-Through (16) - Identify Device",
+         IndexType0},
+        // Features of the 16-byte form are bytes 3-4, byte 3 high.
+        {0, "85 08 0E 00 D0 00 01 00 00 00 4F 00 C2 00 B0 00", "ATA Pass-Through (16) - SMART Read Data",
+         IndexType0},
+        {0, "85 08 0E D0 00 00 01 00 00 00 4F 00 C2 00 B0 00", "ATA Pass-Through (16)", IndexType0},
+        {0, "5A 00 08 00 00 00 00 10 00 00", "Mode Sense (10) - Caching Page", IndexType0},
+        {0, "1A 00 00 00 FF 00", "Mode Sense (6)", IndexType0},
+        {0, "9E 10 00 00 00 00 00 00 00 00 00 00 00 20 00 00", "Read Capacity (16)", IndexType0},
+        {0, "7F 00 00 00 00 00 00 18 00 09 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01",
+         "Read (32)", IndexType0},
+        {4, "28 00 00 00 00 00 00 00 08 00", "Read (10)", IndexType0},
+        {7, "1B 00 00 00 01 00", "Start Stop Unit", IndexType0},
+        {0x0E, "35 00 00 00 00 00 00 00 00 00", "Synchronize Cache (10)", IndexType0},
+        // Multimedia devices borrow READ DEFECT DATA (10) and ATA PASS-THROUGH (16), nothing else.
+        {5, "37 00 0C 00 00 00 00 00 04 00", "Read Defect Data (10)", IndexType0},
+        {5, "85 08 0E 00 00 00 01 00 00 00 00 00 00 40 EC 00", "ATA Pass-Through (16) - Identify Device",
+         IndexType0},
+        // Service actions the block command set leaves to the common decoder.
+        {0, "83 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "Extended Copy (LID1)", IndexTypeAll},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cdb);
+        const Decoded d = DecodeWithMaster({"ACME", "X", c.deviceType, 1}, HexBytes(c.cdb));
+        EXPECT_EQ(d.name, c.name);
+        EXPECT_EQ(DecoderOf(d), c.decoder);
+        EXPECT_THAT(Findings(d.cdbFields), IsEmpty());
+    }
+    // The block decoder does not claim what a disk does not define.
+    EXPECT_NE(DecoderOf(DecodeWithMaster({"ACME", "X", 5, 1}, HexBytes("25 00 00 00 00 00 00 00 00 00"))),
+              static_cast<uint32_t>(IndexType0));
+    EXPECT_NE(
+        DecoderOf(DecodeWithMaster(
+            {"ACME", "X", 0, 1},
+            HexBytes("7F 00 00 00 00 00 00 18 00 08 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                     "00 00 00 00"))),
+        static_cast<uint32_t>(IndexType0));
+}
+
+TEST(BlockCommands, CdbLayoutsCoverTheCdbWithoutFindings) {
+    const struct {
+        const char* cdb;
+        const char* field;
+        const char* value;
+    } cases[] = {
+        {"08 01 02 03 10 00", "Logical Block Address", "010203h"},
+        {"28 00 00 00 10 00 00 00 08 00", "Transfer Length", "0008h (8)"},
+        {"88 00 00 00 00 00 00 00 10 00 00 00 00 08 00 00", "Logical Block Address",
+         "0000000000001000h"},
+        {"1B 00 00 00 21 00", "Power Condition", "02h (Place the device into the idle power condition)"},
+        {"9E 13 00 00 00 00 00 00 00 00 00 00 10 00 01 00", "ONE_SEG", "1b"},
+        {"A8 00 00 00 00 10 00 00 00 20 00 00", "Transfer Length", "00000020h (32)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cdb);
+        const Decoded d = DecodeWithMaster(kSasDisk, HexBytes(c.cdb));
+        EXPECT_EQ(ValueOf(d.cdbFields, c.field), c.value);
+        EXPECT_THAT(Findings(d.cdbFields), IsEmpty());
+        EXPECT_EQ(FieldNamed(d.cdbFields, "CDB Padding"), nullptr);
+    }
+}
+
+TEST(BlockCommands, CapacityTextUsesTheReturnedAddress) {
+    const struct {
+        uint64_t lba;
+        uint32_t blockLength;
+        bool wide;
+        const char* text;
+    } cases[] = {
+        {0, 512, false, ""},
+        {0x003FFFFF, 512, false, "003FFFFFh (4,194,303) - 2.00 Gbytes"},
+        {1, 512, false, "00000001h (1) - 0.0 Mbytes"},
+        {0x100000000ull, 512, true, "00000001`00000000h (4,294,967,296) - 2048.00 Gbytes"},
+        {0x1FFF, 512, false, "00001FFFh (8,191) - 4.0 Mbytes"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatCapacity(c.lba, c.blockLength, c.wide), c.text) << c.lba;
+
+    const Bytes cdb10 = HexBytes("25 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(ValueOf(DecodeWithMaster(kSasDisk, cdb10, HexBytes("00 3F FF FF 00 00 02 00")).dataFields,
+                      "Logical Block Address"),
+              "003FFFFFh (4,194,303) - 2.00 Gbytes");
+    // LBA 0 or block length 0 keep the plain value text.
+    EXPECT_EQ(ValueOf(DecodeWithMaster(kSasDisk, cdb10, HexBytes("00 00 00 00 00 00 02 00")).dataFields,
+                      "Logical Block Address"),
+              "00000000h (0)");
+    EXPECT_EQ(ValueOf(DecodeWithMaster(kSasDisk, cdb10, HexBytes("00 3F FF FF 00 00 00 00")).dataFields,
+                      "Logical Block Address"),
+              "003FFFFFh (4,194,303)");
+}
+
+// A 2.4 TB SAS disk formatted with type 1 protection, thin provisioned, 4K physical blocks.
+TEST(BlockRealistic, SasDiskReadCapacity16WithProtectionAndProvisioning) {
+    const Decoded d = DecodeWithMaster(kSasDisk, HexBytes("9E 10 00 00 00 00 00 00 00 00 00 00 00 20 00 00"),
+                                       HexBytes("00 00 00 01 17 A9 F2 AF 00 00 02 00 01 03 C0 00"
+                                                " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));
+    EXPECT_EQ(DecoderOf(d), static_cast<uint32_t>(IndexType0));
+    EXPECT_EQ(ValueOf(d.dataFields, "Logical Block Address"),
+              "00000001`17A9F2AFh (4,691,980,975) - 2237.31 Gbytes");
+    EXPECT_EQ(ValueOf(d.dataFields, "PROT_EN"), "1b");
+    EXPECT_EQ(ValueOf(d.dataFields, "Logical Blocks per Physical Block Exponent"), "3h");
+    EXPECT_EQ(ValueOf(d.dataFields, "LBPME"), "1b");
+    EXPECT_EQ(ValueOf(d.dataFields, "LBPRZ"), "1b");
+    EXPECT_THAT(Findings(d.cdbFields), IsEmpty());
+    EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+}
+
+TEST(BlockCommands, ReadDefectDataFormatMismatchNeedsACompletedCommandWithoutSense) {
+    const Bytes cdb = HexBytes("37 00 0C 00 00 00 00 00 0C 00"); // GLIST, bytes from index format
+    const Bytes data = HexBytes("00 0D 00 08 00 01 00 02 00 00 00 10");
+    const struct {
+        const char* what;
+        const char* sense;
+        uint32_t systemError;
+        bool error;
+    } cases[] = {
+        {"no sense", "", 0, true},
+        {"short transfer status", "", 0x80000005u, true},
+        {"recovered error sense", "70 00 01 00 00 00 00 0A 00 00 00 00 1C 00 00 00 00 00", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = DecodeWithMaster(kSasDisk, cdb, data, HexBytes(c.sense), c.systemError);
+        const CLSFieldWnd* format = FieldNamed(d.dataFields, "Defect List Format");
+        ASSERT_NE(format, nullptr);
+        EXPECT_EQ(format->m_nStartByte, 1);
+        EXPECT_EQ(format->m_strMessage.find("The SBC specification states") != std::string::npos, c.error);
+        // The descriptors follow the returned format (physical sector), not the requested one.
+        EXPECT_EQ(ValueOf(d.dataFields, "Defect Sector Number"), "00000010h (16)");
+    }
+    const Decoded same = DecodeWithMaster(kSasDisk, HexBytes("37 00 0D 00 00 00 00 00 0C 00"), data);
+    EXPECT_THAT(Findings(same.dataFields), IsEmpty());
+}
+
+TEST(BlockCommands, DefectDescriptorsStopAtTheDataAndUnknownFormats) {
+    // READ DEFECT DATA (12), long block format: the list announces four descriptors, the data
+    // holds two and a half; the half one is not shown.
+    const Bytes cdb = HexBytes("B7 0B 00 00 00 00 00 00 10 00 00 00");
+    const Bytes data = HexBytes("00 0B 00 00 00 00 00 20 00 00 00 00 00 00 10 00 00 00 00 00 00 00 20 00"
+                                " 00 00 00 00");
+    const Decoded d = DecodeWithMaster(kSasDisk, cdb, data);
+    EXPECT_EQ(CountNamed(d.dataFields, "Defective Block Address"), 2);
+    EXPECT_EQ(ValueOf(d.dataFields, "Defective Block Address"), "0000000000001000h");
+    for (const CLSFieldWnd& field : d.dataFields)
+        EXPECT_LT(field.m_nEndByte, static_cast<int32_t>(data.size())) << field.m_strName;
+
+    Bytes vendor = data;
+    vendor[1] = 0x0E; // format 6 (vendor specific) lays out no descriptors
+    const Decoded v = DecodeWithMaster(kSasDisk, HexBytes("B7 0E 00 00 00 00 00 00 10 00 00 00"), vendor);
+    EXPECT_EQ(CountNamed(v.dataFields, "Defective Block Address"), 0);
+    EXPECT_EQ(FieldNamed(v.dataFields, "Defect Sector Number"), nullptr);
+}
+
+// A SAS disk's grown defect list in long block format, as READ DEFECT DATA (12) returns it.
+TEST(BlockRealistic, SasDiskGrownDefectListDecodesWithoutFindings) {
+    const Decoded d =
+        DecodeWithMaster(kSasDisk, HexBytes("B7 0B 00 00 00 00 00 01 00 00 00 00"),
+                         HexBytes("00 0B 00 00 00 00 00 10 00 00 00 00 04 A7 3B 10 00 00 00 00 2C 00 91 F8"));
+    EXPECT_EQ(ValueOf(d.dataFields, "Defect List Format"), "03h (Long Block Format)");
+    EXPECT_EQ(CountNamed(d.dataFields, "Defective Block Address"), 2);
+    EXPECT_THAT(Findings(d.cdbFields), IsEmpty());
+    EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+}
+
+TEST(BlockCommands, ReassignBlocksEntriesFollowLongLba) {
+    const Bytes data = HexBytes("00 00 00 10 00 00 00 00 00 01 00 00 00 00 00 00 00 02 00 00");
+    const Decoded d = DecodeWithMaster(kSasDisk, HexBytes("07 02 00 00 00 00"), data);
+    const CLSFieldWnd* first = FieldNamed(d.dataFields, "LBA #0");
+    const CLSFieldWnd* second = FieldNamed(d.dataFields, "LBA #1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->m_nStartByte, 4);
+    EXPECT_EQ(first->m_nEndByte, 11);
+    EXPECT_EQ(second->m_nStartByte, 12);
+    EXPECT_EQ(second->m_nEndByte, 19);
+    EXPECT_EQ(FieldNamed(d.dataFields, "LBA #2"), nullptr);
+
+    // Short LBAs: the same 16 bytes are four entries.
+    const Decoded shortLbas = DecodeWithMaster(kSasDisk, HexBytes("07 00 00 00 00 00"), data);
+    EXPECT_EQ(CountNamed(shortLbas.dataFields, "Reserved"), 1);
+    EXPECT_NE(FieldNamed(shortLbas.dataFields, "LBA #3"), nullptr);
+}
+
+// GET LBA STATUS of a thin-provisioned LUN: a mapped extent followed by a deallocated one.
+TEST(BlockRealistic, GetLbaStatusOfAThinLun) {
+    const Bytes cdb = HexBytes("9E 12 00 00 00 00 00 00 00 00 00 00 10 00 00 00");
+    const Bytes data = HexBytes("00 00 00 24 00 00 00 00"
+                                " 00 00 00 00 00 00 00 00 00 00 08 00 00 00 00 00"
+                                " 00 00 00 00 00 00 08 00 00 3F F8 00 01 00 00 00");
+    const Decoded d = DecodeWithMaster(kSasDisk, cdb, data);
+    EXPECT_EQ(CountNamed(d.dataFields, "Provisioning Status"), 2);
+    EXPECT_EQ(d.dataFields[d.dataFields.GetCount() - 2].m_strValue, "01h (Deallocated)");
+    EXPECT_THAT(Findings(d.cdbFields), IsEmpty());
+    EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+
+    // The parameter data length counts one descriptor: the second is not laid out.
+    Bytes one = data;
+    one[3] = 0x14;
+    EXPECT_EQ(CountNamed(DecodeWithMaster(kSasDisk, cdb, one).dataFields, "Provisioning Status"), 1);
+}
+
+// The 512-byte SMART data of a SATA disk (WD Red-like) behind a SAT layer: five attributes, the
+// off-line and self-test status, and a checksum that makes the structure sum to zero.
+Bytes SmartReadData() {
+    Bytes data(512, 0);
+    data[0] = 0x10;
+    const uint8_t attributes[][12] = {
+        {0x01, 0x2F, 0x00, 0xC8, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+        {0x05, 0x33, 0x00, 0xC8, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+        {0x09, 0x32, 0x00, 0x4E, 0x4E, 0x00, 0x1D, 0x3E, 0x00, 0x00, 0x00, 0x00},
+        {0x0C, 0x32, 0x00, 0x64, 0x64, 0x00, 0x2B, 0x00, 0x00, 0x00, 0x00, 0x00},
+        {0xC2, 0x22, 0x00, 0x76, 0x67, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00},
+    };
+    for (size_t i = 0; i < std::size(attributes); ++i)
+        std::copy(std::begin(attributes[i]), std::end(attributes[i]), data.begin() + 2 + 12 * i);
+    data[362] = 0x82;
+    data[367] = 0x7B;
+    data[368] = 0x03;
+    data[370] = 0x01;
+    data[372] = 0x02;
+    data[373] = 0xFF;
+    data[374] = 0x05;
+    data[375] = 0x8C;
+    data[376] = 0x01;
+    uint8_t sum = 0;
+    for (size_t i = 0; i < 511; ++i)
+        sum = static_cast<uint8_t>(sum + data[i]);
+    data[511] = static_cast<uint8_t>(0x100 - sum);
+    return data;
+}
+
+TEST(BlockRealistic, SataDiskSmartReadDataThroughSat) {
+    const Bytes cdb = HexBytes("A1 08 0E D0 01 00 4F C2 00 B0 00 00");
+    const Decoded d = DecodeWithMaster(kSataDisk, cdb, SmartReadData());
+    EXPECT_EQ(d.name, "ATA Pass-Through (12) - SMART Read Data");
+    EXPECT_EQ(CountNamed(d.dataFields, "Attribute ID"), 30);
+    EXPECT_EQ(ValueOf(d.dataFields, "Attribute ID"), "01h (1)");
+    EXPECT_NE(FieldNamed(d.dataFields, "SMART capability (HIOBYTE)"), nullptr);
+    const CLSFieldWnd* checksum = FieldNamed(d.dataFields, "Data structure checksum");
+    ASSERT_NE(checksum, nullptr);
+    EXPECT_EQ(checksum->m_nStartByte, 511);
+    EXPECT_EQ(checksum->m_nHighlight, Shade2);
+    // The flag explanations are notes, not findings.
+    const CLSFieldWnd* preFail = FieldNamed(d.dataFields, "Pre-fail");
+    ASSERT_NE(preFail, nullptr);
+    EXPECT_EQ(preFail->m_strMessage, "0b = Advisory\n1b = Pre-fail");
+    EXPECT_EQ(preFail->m_nHighlight, Shade1);
+    EXPECT_THAT(Findings(d.cdbFields), IsEmpty());
+    for (const CLSFieldWnd& field : d.dataFields) {
+        EXPECT_NE(field.m_nHighlight, Error) << field.m_strName;
+        EXPECT_NE(field.m_nHighlight, Warning) << field.m_strName;
+        EXPECT_LT(field.m_nEndByte, 512) << field.m_strName;
+    }
+    const CLSFieldWnd& last = d.dataFields[d.dataFields.GetCount() - 1];
+    EXPECT_EQ(last.m_strName, "Data structure checksum");
+
+    // The same command with LBA_Mid 00h is not SMART READ DATA: no structure is laid out.
+    const Decoded other =
+        DecodeWithMaster(kSataDisk, HexBytes("A1 08 0E D0 01 00 00 C2 00 B0 00 00"), SmartReadData());
+    EXPECT_THAT(other.name, HasSubstr(" - SMART Read Data"));
+    EXPECT_EQ(FieldNamed(other.dataFields, "Attribute ID"), nullptr);
+
+    // A short answer lays out what arrived and nothing past it.
+    Bytes cut = SmartReadData();
+    cut.resize(40);
+    const Decoded shortAnswer = DecodeWithMaster(kSataDisk, cdb, cut);
+    EXPECT_EQ(CountNamed(shortAnswer.dataFields, "Attribute ID"), 4);
+    for (const CLSFieldWnd& field : shortAnswer.dataFields)
+        EXPECT_LT(field.m_nEndByte, 40) << field.m_strName;
+}
+
+std::string ModeSense10(const std::string& pages) {
+    const size_t length = HexBytes(pages).size() + 6;
+    char header[48];
+    std::snprintf(header, sizeof header, "%02zX %02zX 00 00 00 00 00 00 ", length >> 8, length & 0xFF);
+    return header + pages;
+}
+
+TEST(BlockModePages, VendorPageZeroOnlyForIbmInUpperCaseAndHitachiUltrastar) {
+    const Bytes cdb = HexBytes("5A 00 00 00 00 00 00 10 00 00");
+    const Bytes data = HexBytes(ModeSense10("00 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));
+    const struct {
+        const char* vendor;
+        const char* title;
+    } cases[] = {
+        {"IBM     ", "IBM Vendor Unique Page 00h"},
+        {"ibm", nullptr},
+        {"SEAGATE ", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vendor);
+        const Decoded d = DecodeWithMaster({c.vendor, "DDYS-T36950M", 0, 1}, cdb, data);
+        if (c.title != nullptr) {
+            EXPECT_EQ(ValueOf(d.dataFields, "Page Code"), c.title);
+            EXPECT_EQ(ValueOf(d.dataFields, "Command Aging Limit"), "0000h (0)");
+            EXPECT_EQ(FieldNamed(d.dataFields, "Page Data"), nullptr);
+        } else {
+            EXPECT_EQ(FieldNamed(d.dataFields, "QPE"), nullptr);
+            EXPECT_EQ(CountNamed(d.dataFields, "Page Data"), 4);
+        }
+        EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+    }
+}
+
+TEST(BlockModePages, LayoutsByDeviceType) {
+    const struct {
+        Device device;
+        const char* pages;
+        const char* field;
+        const char* value;
+    } cases[] = {
+        // Page 01h of a DVD drive routed to the block decoder keeps EMCDR in byte 7.
+        {kDvdDrive, "01 0A 00 05 00 00 00 02 00 00 00 00", "EMCDR", "2h"},
+        {kSasDisk, "01 0A C0 14 FF 00 00 00 05 00 FF FF", "Recovery Time Limit", "FFFFh (65,535)"},
+        {{"ACME", "MO", 7, 1},
+         "0B 06 00 00 03 00 00 00",
+         "Medium Type One Supported",
+         "03h (Optical reversible or erasable medium)"},
+        {{"ACME", "FD", 0, 1},
+         "0B 06 00 00 02 00 00 00",
+         "Medium Type One Supported",
+         "02h (Flexible disk, double-sided; unspecified medium)"},
+        {{"ACME", "FD", 0, 1},
+         "05 1E 01 F4 02 12 02 00 00 50 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 2C 00 00",
+         "Transfer Rate",
+         "01F4h (500) - 500 kbit/second"},
+        {{"ACME", "FD", 0, 1},
+         "05 1E FF FF 02 12 02 00 00 50 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 2C 00 00",
+         "Transfer Rate",
+         "FFFFh (65,535)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pages);
+        const Decoded d = DecodeWithMaster(c.device, HexBytes("5A 00 3F 00 00 00 00 10 00 00"),
+                                           HexBytes(ModeSense10(c.pages)));
+        EXPECT_EQ(ValueOf(d.dataFields, c.field), c.value);
+        EXPECT_EQ(FieldNamed(d.dataFields, "Page Data"), nullptr);
+        EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+    }
+}
+
+TEST(BlockModePages, ShortPageLaysOutOnlyWhatItsLengthHolds) {
+    // A caching page cut to 10 bytes: nothing past page byte 11.
+    const Decoded d = DecodeWithMaster(
+        kSasDisk, HexBytes("5A 00 08 00 00 00 00 10 00 00"),
+        HexBytes(ModeSense10("08 0A 04 00 FF FF 00 00 FF FF 00 00 1C 0A 00 00 00 00 00 00 00 00 "
+                             "00 00")));
+    EXPECT_NE(FieldNamed(d.dataFields, "Maximum Pre-Fetch Ceiling"), nullptr);
+    EXPECT_EQ(FieldNamed(d.dataFields, "FSW"), nullptr);
+    EXPECT_EQ(ValueOf(d.dataFields, "WCE"), "1b");
+}
+
+// The SAS disk's MODE SENSE (10) of every page: the block pages by the block decoder, the
+// common pages (02h, 0Ah, 18h, 19h, 1Ah, 1Ch) by the common decoder, and no finding.
+TEST(BlockRealistic, SasDiskModeSenseOfAllPages) {
+    const Decoded d =
+        DecodeWithMaster(kSasDisk, HexBytes(kSasDiskModeSenseCdb), HexBytes(kSasDiskModeSenseData));
+    EXPECT_EQ(DecoderOf(d), static_cast<uint32_t>(IndexType0));
+    EXPECT_EQ(d.name, "Mode Sense (10) - Return All Pages and Subpages");
+    EXPECT_EQ(ValueOf(d.dataFields, "Automatic Read Reallocation Enabled (ARRE)"), "1b");
+    EXPECT_NE(FieldNamed(d.dataFields, "WCE"), nullptr);
+    EXPECT_THAT(Findings(d.cdbFields), IsEmpty());
+    EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+}
+
+} // namespace
