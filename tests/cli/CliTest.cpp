@@ -177,6 +177,23 @@ TEST(CliDecode, JsonMatchesTheEngineFieldForField) {
     }
 }
 
+TEST(CliDecode, DisksGoToTheBlockDecoder) {
+    const CliRun capacity = Cli({"decode", "--json", "--type", "0", "--cdb", "25 00 00 00 00 00 00 00 00 00",
+                                 "--data", "00 3F FF FF 00 00 02 00"});
+    ASSERT_EQ(capacity.status, ExitDecoded) << capacity.err;
+    const json c = json::parse(capacity.out);
+    EXPECT_EQ(c["decoderId"], 1);
+    EXPECT_EQ(c["command"], "Read Capacity (10)");
+    EXPECT_EQ(c["data"]["fields"][0]["value"], "003FFFFFh (4,194,303) - 2.00 Gbytes");
+
+    const CliRun smart =
+        Cli({"decode", "--json", "--type", "0", "--cdb", "A1 08 0E D0 01 00 4F C2 00 B0 00 00"});
+    ASSERT_EQ(smart.status, ExitDecoded) << smart.err;
+    const json s = json::parse(smart.out);
+    EXPECT_EQ(s["decoderId"], 1);
+    EXPECT_EQ(s["command"], "ATA Pass-Through (12) - SMART Read Data");
+}
+
 TEST(CliDecode, SenseIsShownAsItsOwnSectionInEveryForm) {
     // ILLEGAL REQUEST, INVALID FIELD IN CDB, field pointer to CDB byte 2; and a second sense whose
     // additional sense length of 0 is a finding of its own.
