@@ -1308,10 +1308,9 @@ constexpr int32_t kWriteUsingTokenHeaderLength = 536;
 void DecodeWriteUsingToken(CLSDatabase& context, CLSFieldWndArray& fields, int isData) {
     DecodeCdbThen(context, fields, isData, kTokenCdb, [&] {
         DecodeFieldTable(context, fields, kWriteUsingTokenHeader, 1);
-        if (CLSFieldWnd* field = FindField(fields, kRodTokenEnd, 7))
-            field->m_nHighlight = Shade2;
-        if (CLSFieldWnd* field = FindField(fields, kRodTokenEnd + 6, 7))
-            field->m_nHighlight = Shade1;
+        // The shades set the fields after the token apart from it.
+        DecodeFieldTable(context, fields, kWriteUsingTokenTrailer1, 1, 0, Shade2);
+        DecodeFieldTable(context, fields, kWriteUsingTokenTrailer2, 1, 0, Shade1);
         if (context.Holds(1, 16))
             AddRepeatedFields(fields, context, 16, std::min(kRodTokenEnd, context.m_nDataLength) - 1,
                               "ROD Token", 8, Shade1);

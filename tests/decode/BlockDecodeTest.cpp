@@ -97,8 +97,7 @@ TEST(BlockCommands, CdbLayoutsCoverTheCdbWithoutFindings) {
     } cases[] = {
         {"08 01 02 03 10 00", "Logical Block Address", "010203h"},
         {"28 00 00 00 10 00 00 00 08 00", "Transfer Length", "0008h (8)"},
-        {"88 00 00 00 00 00 00 00 10 00 00 00 00 08 00 00", "Logical Block Address",
-         "0000000000001000h"},
+        {"88 00 00 00 00 00 00 00 10 00 00 00 00 08 00 00", "Logical Block Address", "0000000000001000h"},
         {"1B 00 00 00 21 00", "Power Condition", "02h (Place the device into the idle power condition)"},
         {"9E 13 00 00 00 00 00 00 00 00 00 00 10 00 01 00", "ONE_SEG", "1b"},
         {"A8 00 00 00 00 10 00 00 00 20 00 00", "Transfer Length", "00000020h (32)"},
@@ -319,6 +318,60 @@ TEST(BlockRealistic, SataDiskSmartReadDataThroughSat) {
     EXPECT_EQ(CountNamed(shortAnswer.dataFields, "Attribute ID"), 4);
     for (const CLSFieldWnd& field : shortAnswer.dataFields)
         EXPECT_LT(field.m_nEndByte, 40) << field.m_strName;
+}
+
+TEST(BlockCommands, WriteUsingTokenShadesTheTokenAndItsRanges) {
+    // Parameter data of WRITE USING TOKEN: header, a 512-byte ROD token, two range descriptors.
+    Bytes data(536 + 32, 0);
+    data[1] = 0x36;
+    data[535] = 0x20;
+    data[536 + 11] = 0x08;
+    data[552 + 7] = 0x40;
+    data[552 + 11] = 0x08;
+    const Decoded d =
+        DecodeWithMaster(kSasDisk, HexBytes("83 11 00 00 00 00 00 00 00 00 00 00 02 38 00 00"), data);
+    EXPECT_EQ(d.name, "Write Using Token");
+    EXPECT_EQ(CountNamed(d.dataFields, "ROD Token"), 64);
+    int ranges = 0;
+    for (const CLSFieldWnd& field : d.dataFields) {
+        if (field.m_nStartByte == 528) {
+            EXPECT_EQ(field.m_nHighlight, Shade2) << field.m_strName;
+        }
+        if (field.m_nStartByte == 534) {
+            EXPECT_EQ(field.m_nHighlight, Shade1) << field.m_strName;
+        }
+        if (field.m_strName == "Number of Logical Blocks") {
+            EXPECT_EQ(field.m_nHighlight, ranges == 0 ? Shade2 : Shade1);
+            ++ranges;
+        }
+    }
+    EXPECT_EQ(ranges, 2);
+    EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+}
+
+TEST(BlockCommands, UnmapAndPopulateTokenDescriptorsFollowTheirLengths) {
+    const Bytes unmap = HexBytes("00 26 00 20 00 00 00 00"
+                                 " 00 00 00 00 00 00 10 00 00 00 00 08 00 00 00 00"
+                                 " 00 00 00 00 00 00 20 00 00 00 00 10 00 00 00 00");
+    const Decoded u = DecodeWithMaster(kSasDisk, HexBytes("42 00 00 00 00 00 00 00 28 00"), unmap);
+    EXPECT_EQ(CountNamed(u.dataFields, "Unmap Logical Block Address"), 2);
+    // A descriptor length of 16 lays out one descriptor even with two in the data.
+    Bytes one = unmap;
+    one[3] = 0x10;
+    EXPECT_EQ(
+        CountNamed(DecodeWithMaster(kSasDisk, HexBytes("42 00 00 00 00 00 00 00 28 00"), one).dataFields,
+                   "Unmap Logical Block Address"),
+        1);
+
+    Bytes populate = HexBytes("00 1E 00 00 00 00 00 00 00 00 00 00 00 00 00 10"
+                              " 00 00 00 00 00 00 10 00 00 00 00 08 00 00 00 00"
+                              " 00 00 00 00 00 00 20 00 00 00 00 10 00 00 00 00");
+    const Bytes populateCdb = HexBytes("83 10 00 00 00 00 00 00 00 01 00 00 00 30 00 00");
+    EXPECT_EQ(
+        CountNamed(DecodeWithMaster(kSasDisk, populateCdb, populate).dataFields, "Logical Block Address"), 1);
+    populate[15] = 0x20;
+    EXPECT_EQ(
+        CountNamed(DecodeWithMaster(kSasDisk, populateCdb, populate).dataFields, "Logical Block Address"), 2);
 }
 
 std::string ModeSense10(const std::string& pages) {
