@@ -3,6 +3,7 @@
 // and GET LBA STATUS, and ATA PASS-THROUGH (SAT-4) with the SMART attribute data it carries.
 #include "types/BlockCommands.h"
 
+#include "common/LengthRules.h"
 #include "common/ModeParameters.h"
 #include "disklens/FieldOps.h"
 #include "disklens/FieldTable.h"
@@ -1508,6 +1509,8 @@ constexpr uint32_t kBlockAndMultimedia = DeviceTypes({0x00, 0x04, 0x05, 0x07, 0x
 // The block command set (SBC-4) and the ATA pass-through commands (SAT-4). For 7Fh the service
 // action is CDB bytes 8-9, for 83h, 9Eh and 9Fh byte 1 bits 4-0; other service actions of those
 // codes belong to the common decoder.
+// The MODE commands keep the length rules every device type shares, so that a disk's expected
+// length is the one its MODE SENSE asked for and announced.
 // clang-format off
 constexpr OperationCodeEntry kBlockOperationCodes[] = {
     {0x04, kAnyServiceAction, DataOut, "Format Unit", kBlock, nullptr, nullptr, DecodeFormatUnit},
@@ -1515,8 +1518,8 @@ constexpr OperationCodeEntry kBlockOperationCodes[] = {
     {0x08, kAnyServiceAction, DataIn, "Read (6)", kBlock, nullptr, nullptr, DecodeBlockCdb},
     {0x0A, kAnyServiceAction, DataOut, "Write (6)", kBlock, nullptr, nullptr, DecodeBlockCdb},
     {0x0B, kAnyServiceAction, NoData, "Seek (6)", kBlock, nullptr, nullptr, DecodeBlockCdb},
-    {0x15, kAnyServiceAction, DataOut, "Mode Select (6)", kBlock, nullptr, nullptr, DecodeModeCommand},
-    {0x1A, kAnyServiceAction, DataIn, "Mode Sense (6)", kBlock, ModeSensePageName, nullptr, DecodeModeCommand},
+    {0x15, kAnyServiceAction, DataOut, "Mode Select (6)", kBlock, nullptr, ParameterListLength6, DecodeModeCommand},
+    {0x1A, kAnyServiceAction, DataIn, "Mode Sense (6)", kBlock, ModeSensePageName, ModeSense6Lengths, DecodeModeCommand},
     {0x1B, kAnyServiceAction, NoData, "Start Stop Unit", kBlock, nullptr, nullptr, DecodeBlockCdb},
     {0x25, kAnyServiceAction, DataIn, "Read Capacity (10)", kBlock, nullptr, nullptr, DecodeReadCapacity10},
     {0x28, kAnyServiceAction, DataIn, "Read (10)", kBlock, nullptr, nullptr, DecodeBlockCdb},
@@ -1541,8 +1544,8 @@ constexpr OperationCodeEntry kBlockOperationCodes[] = {
     {0x51, kAnyServiceAction, DataOut, "XPWrite (10)", kBlock, nullptr, nullptr, DecodeBlockCdb},
     {0x52, kAnyServiceAction, DataIn, "XDRead (10)", kBlock, nullptr, nullptr, DecodeBlockCdb},
     {0x53, kAnyServiceAction, DataOut, "XDWriteRead (10)", kBlock, nullptr, nullptr, DecodeBlockCdb},
-    {0x55, kAnyServiceAction, DataOut, "Mode Select (10)", kBlock, nullptr, nullptr, DecodeModeCommand},
-    {0x5A, kAnyServiceAction, DataIn, "Mode Sense (10)", kBlock, ModeSensePageName, nullptr, DecodeModeCommand},
+    {0x55, kAnyServiceAction, DataOut, "Mode Select (10)", kBlock, nullptr, ParameterListLength10, DecodeModeCommand},
+    {0x5A, kAnyServiceAction, DataIn, "Mode Sense (10)", kBlock, ModeSensePageName, ModeSense10Lengths, DecodeModeCommand},
     {0x7F, 0x01, DataOut, "Rebuild (32)", kBlock, nullptr, nullptr, DecodeBlockCdb},
     {0x7F, 0x02, DataOut, "Regenerate (32)", kBlock, nullptr, nullptr, DecodeBlockCdb},
     {0x7F, 0x03, DataIn, "XDRead (32)", kBlock, nullptr, nullptr, DecodeBlockCdb},

@@ -462,6 +462,8 @@ TEST(BlockRealistic, SasDiskModeSenseOfAllPages) {
         DecodeWithMaster(kSasDisk, HexBytes(kSasDiskModeSenseCdb), HexBytes(kSasDiskModeSenseData));
     EXPECT_EQ(DecoderOf(d), static_cast<uint32_t>(IndexType0));
     EXPECT_EQ(d.name, "Mode Sense (10) - Return All Pages and Subpages");
+    // The mode data length (013Eh + 2) is below the allocation length.
+    EXPECT_EQ(d.expectedLength, 0x140);
     EXPECT_EQ(ValueOf(d.dataFields, "Automatic Read Reallocation Enabled (ARRE)"), "1b");
     EXPECT_NE(FieldNamed(d.dataFields, "WCE"), nullptr);
     EXPECT_THAT(Findings(d.cdbFields), IsEmpty());
