@@ -374,6 +374,58 @@ TEST(BlockCommands, UnmapAndPopulateTokenDescriptorsFollowTheirLengths) {
         CountNamed(DecodeWithMaster(kSasDisk, populateCdb, populate).dataFields, "Logical Block Address"), 2);
 }
 
+// Every command of the block table over answers of every awkward length filled with FFh: no
+// field ends past the data (the asan preset catches a stray read).
+TEST(BlockCommands, EveryCommandStaysInsideShortAndLongAnswers) {
+    const uint8_t plain[] = {0x04, 0x07, 0x08, 0x0A, 0x0B, 0x15, 0x1A, 0x1B, 0x25, 0x28, 0x2A,
+                             0x2B, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37,
+                             0x3E, 0x3F, 0x41, 0x42, 0x48, 0x50, 0x51, 0x52, 0x53, 0x55, 0x5A,
+                             0x80, 0x81, 0x82, 0x85, 0x88, 0x89, 0x8A, 0x8B, 0x8E, 0x8F, 0x90,
+                             0x91, 0x92, 0x93, 0xA1, 0xA8, 0xAA, 0xAE, 0xAF, 0xB3, 0xB7};
+    std::vector<Bytes> cdbs;
+    for (const uint8_t op : plain) {
+        Bytes cdb(16, 0xFF);
+        cdb[0] = op;
+        cdbs.push_back(cdb);
+    }
+    for (const auto& [op, action] : {std::pair{0x83, 0x10},
+                                     {0x83, 0x11},
+                                     {0x9E, 0x10},
+                                     {0x9E, 0x11},
+                                     {0x9E, 0x12},
+                                     {0x9E, 0x13},
+                                     {0x9F, 0x11}}) {
+        Bytes cdb(16, 0xFF);
+        cdb[0] = static_cast<uint8_t>(op);
+        cdb[1] = static_cast<uint8_t>(0xE0 | action);
+        cdbs.push_back(cdb);
+    }
+    for (uint8_t action = 0x01; action <= 0x0D; ++action) {
+        if (action == 0x08) // not a block command
+            continue;
+        Bytes cdb(32, 0xFF);
+        cdb[0] = 0x7F;
+        cdb[8] = 0x00;
+        cdb[9] = action;
+        cdbs.push_back(cdb);
+    }
+    // SMART READ DATA needs its own CDB bytes to lay the structure out.
+    cdbs.push_back(HexBytes("A1 08 0E D0 01 00 4F C2 00 B0 00 00"));
+    for (const Bytes& cdb : cdbs) {
+        for (const size_t length :
+             {0, 1, 3, 4, 7, 8, 9, 12, 15, 16, 17, 24, 31, 32, 100, 362, 511, 512, 535, 536, 537, 560}) {
+            const Bytes data(length, 0xFF);
+            const Decoded d = DecodeWithMaster(kSasDisk, cdb, data);
+            ASSERT_EQ(DecoderOf(d), static_cast<uint32_t>(IndexType0)) << static_cast<int>(cdb[0]);
+            for (const CLSFieldWnd& field : d.dataFields)
+                ASSERT_LT(field.m_nEndByte, d.dataLength)
+                    << static_cast<int>(cdb[0]) << " " << field.m_strName;
+            for (const CLSFieldWnd& field : d.cdbFields)
+                ASSERT_LT(field.m_nEndByte, static_cast<int32_t>(cdb.size())) << field.m_strName;
+        }
+    }
+}
+
 std::string ModeSense10(const std::string& pages) {
     const size_t length = HexBytes(pages).size() + 6;
     char header[48];
