@@ -1,6 +1,7 @@
 // disklens-cli: list devices, send a command, decode offline, capture a replay file.
 #include "Cli.h"
 #include "ElevatedRights.h"
+#include "disklens/device/DecoderLibraries.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
         std::cerr << refusal;
         return DiskLensCli::ExitUsage;
     }
+    DeviceAccess::InstallDecoderLibraryLoader();
     const bool color = isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr;
     const bool progress = isatty(STDERR_FILENO) == 1;
     return DiskLensCli::RunCli(argc, argv, std::cout, std::cerr, color, progress);

@@ -18,8 +18,15 @@ std::u16string Utf8To16(const std::string& text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
-        char32_t c = extra == 0 ? lead : extra == 1 ? (lead & 0x1F) : extra == 2 ? (lead & 0x0F) : (lead & 0x07);
+        int extra = lead < 0x80             ? 0
+                    : (lead & 0xE0) == 0xC0 ? 1
+                    : (lead & 0xF0) == 0xE0 ? 2
+                    : (lead & 0xF8) == 0xF0 ? 3
+                                            : -1;
+        char32_t c = extra == 0   ? lead
+                     : extra == 1 ? (lead & 0x1F)
+                     : extra == 2 ? (lead & 0x0F)
+                                  : (lead & 0x07);
         bool valid = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
         for (int k = 1; valid && k <= extra; ++k) {
             const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
@@ -127,15 +134,16 @@ int32_t CLSPlugInHandlerMgr::LoadAfresh(const PlugInLoader& loader) {
 }
 
 void CLSPlugInHandlerMgr::Sort(CLSPlugInHandlerList& handlers) {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+    const auto lower = [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+    };
     std::stable_sort(handlers.begin(), handlers.end(), [&](const auto& a, const auto& b) {
         const std::string left = a->SortName();
         const std::string right = b->SortName();
-        return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
-                                            [&](char x, char y) {
-                                                return lower(static_cast<unsigned char>(x)) <
-                                                       lower(static_cast<unsigned char>(y));
-                                            });
+        return std::lexicographical_compare(
+            left.begin(), left.end(), right.begin(), right.end(), [&](char x, char y) {
+                return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y));
+            });
     });
 }
 
@@ -158,8 +166,9 @@ void CLSPluginTypeDLL::FillRequest(DisklensRequestBlock& request) {
     request.dataLength = Unsigned(m_nDataLength);
 }
 
-int32_t CLSPluginTypeDLL::Prepare(const uint8_t* cdb, int32_t cdbLength, const uint8_t* data, int32_t dataLength,
-                                  const uint8_t* sense, int32_t senseLength, uint32_t systemError) {
+int32_t CLSPluginTypeDLL::Prepare(const uint8_t* cdb, int32_t cdbLength, const uint8_t* data,
+                                  int32_t dataLength, const uint8_t* sense, int32_t senseLength,
+                                  uint32_t systemError) {
     m_pCdb = cdb;
     m_nCdbLength = cdbLength;
     m_pData = data;
@@ -179,8 +188,10 @@ int32_t CLSPluginTypeDLL::Prepare(const uint8_t* cdb, int32_t cdbLength, const u
         DisklensIdentifyReply reply = {};
         m_pHandler = handler.get();
         uint32_t result = 0;
-        const int32_t answer = Call(DISKLENS_CODE_IDENTIFY, &request, sizeof request, &reply, sizeof reply, result);
-        if (answer != 0 && result >= DISKLENS_IDENTIFY_REPLY_SIZE && reply.size >= DISKLENS_IDENTIFY_REPLY_SIZE) {
+        const int32_t answer =
+            Call(DISKLENS_CODE_IDENTIFY, &request, sizeof request, &reply, sizeof reply, result);
+        if (answer != 0 && result >= DISKLENS_IDENTIFY_REPLY_SIZE &&
+            reply.size >= DISKLENS_IDENTIFY_REPLY_SIZE) {
             m_nClaim = reply.claim & 0xFFFF;
             m_strCommandName = Utf16To8(reply.commandName, DISKLENS_COMMAND_NAME_UNITS);
             if (reply.validDataLength < Unsigned(m_nDataLength))
@@ -222,7 +233,8 @@ int32_t CLSPluginTypeDLL::DecodeCommand(CLSFieldWndArray& fields, int isData, ui
     return CoveredLength(fields);
 }
 
-bool CLSPluginTypeDLL::DecodeExternalModePage(CLSFieldWndArray& fields, int32_t pageOffset, int32_t highlight) {
+bool CLSPluginTypeDLL::DecodeExternalModePage(CLSFieldWndArray& fields, int32_t pageOffset,
+                                              int32_t highlight) {
     if (m_pHandler == nullptr || pageOffset < 0)
         return false;
     // The page's fields go to a list of their own, so a failed call leaves nothing behind for the

@@ -22,7 +22,8 @@ uint32_t HighHalf(uint32_t id) {
 
 // Whether an external claim takes the CDB (isData 0) or the data (isData 1).
 bool ClaimTakes(uint32_t claim, int isData) {
-    return isData == 0 ? claim == ClaimCdb || claim == ClaimCdbAndData : claim == ClaimData || claim == ClaimCdbAndData;
+    return isData == 0 ? claim == ClaimCdb || claim == ClaimCdbAndData
+                       : claim == ClaimData || claim == ClaimCdbAndData;
 }
 
 bool IsModeCommand(uint8_t operationCode) {
@@ -226,7 +227,8 @@ int32_t CLSPluginMaster::Decode(CLSFieldWndArray& fields, int isData, uint32_t i
     fields.RemoveAll();
     const uint32_t claim = m_pExternal ? HighHalf(id) : 0;
     const bool external = ClaimTakes(claim, isData);
-    CLSDatabase* decoder = external ? static_cast<CLSDatabase*>(m_pExternal.get()) : DecoderByIndex(LowHalf(id));
+    CLSDatabase* decoder =
+        external ? static_cast<CLSDatabase*>(m_pExternal.get()) : DecoderByIndex(LowHalf(id));
     if (decoder == nullptr)
         return 0;
     int32_t covered = decoder->Decode(fields, isData, id);

@@ -35,7 +35,8 @@ using ModePageDecoderFor = std::function<CLSDatabase&(int32_t decoderIndex)>;
 
 // An external decoder library's page decoder: decodes the page at pageOffset with the given shade
 // and returns true, or adds nothing and returns false.
-using ExternalModePageDecoder = std::function<bool(CLSFieldWndArray& fields, int32_t pageOffset, int32_t highlight)>;
+using ExternalModePageDecoder =
+    std::function<bool(CLSFieldWndArray& fields, int32_t pageOffset, int32_t highlight)>;
 
 // Walks the mode pages after the header and block descriptors of the data of a MODE SENSE or
 // MODE SELECT up to the end that the command gives (mode data length, or the parameter list

@@ -33,7 +33,7 @@ enum {
 
 /* The claim word of the identify reply; only its low 16 bits are read. */
 enum {
-    DISKLENS_CLAIM_NONE = 0,       /* the built-in decoders decode; a name still replaces theirs */
+    DISKLENS_CLAIM_NONE = 0, /* the built-in decoders decode; a name still replaces theirs */
     DISKLENS_CLAIM_CDB = 1,
     DISKLENS_CLAIM_DATA = 2,
     DISKLENS_CLAIM_CDB_AND_DATA = 3,
@@ -48,13 +48,13 @@ enum {
 
 /* The command, as the program holds it. */
 typedef struct DisklensRequestBlock {
-    uint32_t size;               /* sizeof(DisklensRequestBlock) */
-    const char16_t* vendorId;    /* T10 vendor identification of the device */
-    const char16_t* productId;   /* product identification */
-    uint32_t reserved;           /* 0 */
+    uint32_t size;             /* sizeof(DisklensRequestBlock) */
+    const char16_t* vendorId;  /* T10 vendor identification of the device */
+    const char16_t* productId; /* product identification */
+    uint32_t reserved;         /* 0 */
     const uint8_t* cdb;
     uint32_t cdbLength;
-    const uint8_t* data;         /* may be null */
+    const uint8_t* data; /* may be null */
     uint32_t dataLength;
 } DisklensRequestBlock;
 
@@ -62,8 +62,8 @@ typedef struct DisklensRequestBlock {
  * word (unsigned) is at least 172 and `size` is at least 172. */
 typedef struct DisklensIdentifyReply {
     uint32_t size;
-    uint32_t claim;              /* DISKLENS_CLAIM_... in the low 16 bits */
-    uint32_t validDataLength;    /* the data is decoded only this far when it is shorter */
+    uint32_t claim;           /* DISKLENS_CLAIM_... in the low 16 bits */
+    uint32_t validDataLength; /* the data is decoded only this far when it is shorter */
     char16_t commandName[DISKLENS_COMMAND_NAME_UNITS]; /* a NUL ends it earlier */
 } DisklensIdentifyReply;
 
@@ -77,10 +77,10 @@ typedef struct DisklensFieldDescriptor {
     int32_t endByte;
     int32_t endBit;
     const char16_t* name;
-    const char16_t* value;       /* shown as given */
-    const char16_t* message;     /* "ERROR:  ..." and "WARNING:  ..." paragraphs, or empty */
-    int32_t highlight;           /* 0 none, 1 and 2 shades, 3 error, 4 warning */
-    int32_t format;              /* 1 binary .. 10 hexadecimal and ASCII */
+    const char16_t* value;   /* shown as given */
+    const char16_t* message; /* "ERROR:  ..." and "WARNING:  ..." paragraphs, or empty */
+    int32_t highlight;       /* 0 none, 1 and 2 shades, 3 error, 4 warning */
+    int32_t format;          /* 1 binary .. 10 hexadecimal and ASCII */
 } DisklensFieldDescriptor;
 
 typedef void (*DisklensAddFieldFn)(void* context, const DisklensFieldDescriptor* field);
@@ -88,18 +88,18 @@ typedef void (*DisklensAddFieldFn)(void* context, const DisklensFieldDescriptor*
 /* Codes 2 and 3. Code 2 succeeds when the result word is set to 0; code 3 when the result word is
  * set to 0 and CdbIoControl returns non-zero. A failed code 3 lets the program decode the page. */
 typedef struct DisklensDecodeBlock {
-    uint32_t headerSize;         /* offsetof(DisklensDecodeBlock, request) */
-    uint32_t size;               /* sizeof(DisklensDecodeBlock) */
-    uint32_t requestOffset;      /* offsetof(DisklensDecodeBlock, request) */
-    uint32_t selector;           /* code 2: 0 the CDB, 1 the data; code 3: the page's offset in the data */
-    void* context;               /* passed back unchanged to addField */
+    uint32_t headerSize;    /* offsetof(DisklensDecodeBlock, request) */
+    uint32_t size;          /* sizeof(DisklensDecodeBlock) */
+    uint32_t requestOffset; /* offsetof(DisklensDecodeBlock, request) */
+    uint32_t selector;      /* code 2: 0 the CDB, 1 the data; code 3: the page's offset in the data */
+    void* context;          /* passed back unchanged to addField */
     DisklensAddFieldFn addField;
     DisklensRequestBlock request;
 } DisklensDecodeBlock;
 
 /* The library's one export. The arguments are removed by the caller (cdecl). */
-typedef int32_t (*DisklensCdbIoControlFn)(int32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize,
-                                          uint32_t* result);
+typedef int32_t (*DisklensCdbIoControlFn)(int32_t code, void* in, uint32_t inSize, void* out,
+                                          uint32_t outSize, uint32_t* result);
 int32_t CdbIoControl(int32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize, uint32_t* result);
 
 #ifdef __cplusplus
@@ -109,7 +109,8 @@ int32_t CdbIoControl(int32_t code, void* in, uint32_t inSize, void* out, uint32_
 #define DISKLENS_STATIC_ASSERT(condition, message) _Static_assert(condition, message)
 #endif
 
-DISKLENS_STATIC_ASSERT(sizeof(DisklensIdentifyReply) == 172, "the identify reply is 172 bytes on every width");
+DISKLENS_STATIC_ASSERT(sizeof(DisklensIdentifyReply) == 172,
+                       "the identify reply is 172 bytes on every width");
 DISKLENS_STATIC_ASSERT(offsetof(DisklensIdentifyReply, commandName) == 12, "the name follows three words");
 #if UINTPTR_MAX == 0xFFFFFFFFu
 DISKLENS_STATIC_ASSERT(sizeof(DisklensRequestBlock) == 32, "32-bit request block");

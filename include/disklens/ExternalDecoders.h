@@ -81,7 +81,8 @@ public:
     uint32_t Claim() const { return m_nClaim; }
 
 private:
-    int32_t Call(int32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize, uint32_t& result) const;
+    int32_t Call(int32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize,
+                 uint32_t& result) const;
     // Fills the request block; the strings it points to live in this object.
     void FillRequest(DisklensRequestBlock& request);
     bool CallDecode(CLSFieldWndArray& fields, int32_t code, uint32_t selector);
