@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
         std::cerr << refusal;
         return DiskLensCli::ExitUsage;
     }
+#ifndef DISKLENS_NO_DECODER_LIBRARIES
     DeviceAccess::InstallDecoderLibraryLoader();
+#endif
     const bool color = isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr;
     const bool progress = isatty(STDERR_FILENO) == 1;
     return DiskLensCli::RunCli(argc, argv, std::cout, std::cerr, color, progress);
