@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
     if (const std::string refusal = ElevatedRightsRefusal("disklens", CurrentProcessRights());
         !refusal.empty()) {
         std::fputs(refusal.c_str(), stderr);
-        return ExitRefused;
+        // No exit handlers or destructors either: nothing more runs with the raised rights.
+        std::_Exit(ExitRefused);
     }
     DeviceAccess::InstallDecoderLibraryLoader();
     // Help and version need no display, so they are answered before Qt looks for one.

@@ -11,8 +11,9 @@ int main(int argc, char** argv) {
     if (const std::string refusal =
             DiskLensApp::ElevatedRightsRefusal("disklens-cli", DiskLensApp::CurrentProcessRights());
         !refusal.empty()) {
-        std::cerr << refusal;
-        return DiskLensCli::ExitUsage;
+        std::cerr << refusal << std::flush;
+        // No exit handlers or destructors either: nothing more runs with the raised rights.
+        std::_Exit(DiskLensCli::ExitUsage);
     }
 #ifndef DISKLENS_NO_DECODER_LIBRARIES
     DeviceAccess::InstallDecoderLibraryLoader();
