@@ -2,6 +2,7 @@
 #include "AppVersion.h"
 #include "DiskLensApp.h"
 #include "ElevatedRights.h"
+#include "disklens/device/DecoderLibraries.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
         // No exit handlers or destructors either: nothing more runs with the raised rights.
         std::_Exit(ExitRefused);
     }
+    DeviceAccess::InstallDecoderLibraryLoader();
     // Help and version need no display, so they are answered before Qt looks for one.
     const CAppOptions early = ParseOptions(Arguments(argc, argv));
     if (early.m_bHelp || early.m_bVersion) {

@@ -1,9 +1,11 @@
 #include "DispatchChecks.h"
 #include "common/ModeParameters.h"
+#include "disklens/ExternalDecoders.h"
 #include "disklens/Plugins.h"
 #include "tables/OperationCodes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace DatabaseEngine {
@@ -14,14 +16,32 @@ uint32_t LowHalf(uint32_t id) {
     return id & 0xFFFF;
 }
 
+uint32_t HighHalf(uint32_t id) {
+    return id >> 16;
+}
+
+// Whether an external claim takes the CDB (isData 0) or the data (isData 1).
+bool ClaimTakes(uint32_t claim, int isData) {
+    return isData == 0 ? claim == ClaimCdb || claim == ClaimCdbAndData
+                       : claim == ClaimData || claim == ClaimCdbAndData;
+}
+
 bool IsModeCommand(uint8_t operationCode) {
     return operationCode == 0x15 || operationCode == 0x1A || operationCode == 0x55 || operationCode == 0x5A;
 }
 
 } // namespace
 
-CLSPluginMaster::CLSPluginMaster() = default;
-CLSPluginMaster::~CLSPluginMaster() = default;
+CLSPluginMaster::CLSPluginMaster() {
+    CLSPlugInHandlerMgr& libraries = CLSPlugInHandlerMgr::Get();
+    if (libraries.LoadAll() > 0)
+        m_pExternal = std::make_unique<CLSPluginTypeDLL>(libraries.Handlers());
+}
+
+// The external decoder goes first: it may call into libraries that outlive nothing of ours.
+CLSPluginMaster::~CLSPluginMaster() {
+    m_pExternal.reset();
+}
 
 CLSPluginBase* CLSPluginMaster::DecoderByIndex(uint32_t index) {
     switch (index) {
@@ -76,6 +96,12 @@ void CLSPluginMaster::SetDeviceInfo(const std::string& vendorId, const std::stri
         decoder->m_nDeviceType = deviceType;
         decoder->m_nBusType = busType;
     }
+    if (m_pExternal) {
+        m_pExternal->m_strVendorId = vendorId;
+        m_pExternal->m_strProductId = productId;
+        m_pExternal->m_nDeviceType = deviceType;
+        m_pExternal->m_nBusType = busType;
+    }
 }
 
 void CLSPluginMaster::SetDeviceQuery(DeviceQueryFn query, void* user, const uint32_t (&params)[4]) {
@@ -97,6 +123,10 @@ int32_t CLSPluginMaster::SetBuffers(const uint8_t* cdb, int32_t cdbLength, const
     for (uint32_t index = IndexType0; index <= IndexTypeAll; ++index)
         results[index] = static_cast<uint32_t>(DecoderByIndex(index)->Prepare(
             cdb, cdbLength, data, dataLength, sense, senseLength, systemError));
+    uint32_t external = UINT32_MAX;
+    if (m_pExternal)
+        external = static_cast<uint32_t>(
+            m_pExternal->Prepare(cdb, cdbLength, data, dataLength, sense, senseLength, systemError));
     if (!CLSDecodeOptions::Get().m_bCheckLengths) {
         m_nDataLength = dataLength;
         return dataLength;
@@ -104,9 +134,11 @@ int32_t CLSPluginMaster::SetBuffers(const uint8_t* cdb, int32_t cdbLength, const
     uint32_t length = static_cast<uint32_t>(std::max(dataLength, 0));
     if (CLSPluginBase* typed = DecoderForDeviceType())
         length = std::min(length, results[typed->DecoderIndex()]);
-    length = std::min({length, results[IndexTypeSCC], results[IndexTypeAll]});
+    length = std::min({length, results[IndexTypeSCC], results[IndexTypeAll], external});
     for (uint32_t index = IndexType0; index <= IndexTypeAll; ++index)
         DecoderByIndex(index)->m_nDataLength = static_cast<int32_t>(length);
+    if (m_pExternal)
+        m_pExternal->m_nDataLength = static_cast<int32_t>(length);
     m_nDataLength = static_cast<int32_t>(length);
     return m_nDataLength;
 }
@@ -118,6 +150,13 @@ uint32_t CLSPluginMaster::Identify(std::string& name, int32_t* expectedLength, i
         *expectedLength = -1;
     if (direction != nullptr)
         *direction = DirectionNotGiven;
+
+    // An external library's claim takes the upper half; its name, when it gives one, replaces
+    // the built-in decoder's, also when it claims nothing.
+    std::string externalName;
+    uint32_t claim = 0;
+    if (m_pExternal)
+        claim = HighHalf(m_pExternal->Identify(externalName));
 
     auto ask = [&](CLSPluginBase& decoder) {
         std::string decoderName;
@@ -170,18 +209,26 @@ uint32_t CLSPluginMaster::Identify(std::string& name, int32_t* expectedLength, i
     if (LowHalf(id) == 0)
         ask(m_typeAll);
 
-    if (CLSPluginBase* chosen = DecoderByIndex(LowHalf(id))) {
+    const CLSDatabase* chosen = DecoderByIndex(LowHalf(id));
+    if (ClaimTakes(claim, 0) || ClaimTakes(claim, 1))
+        chosen = m_pExternal.get();
+    if (chosen != nullptr) {
         if (expectedLength != nullptr)
             *expectedLength = chosen->m_nExpectedLength;
         if (direction != nullptr)
             *direction = chosen->m_nDataDirection;
     }
-    return id;
+    if (!externalName.empty())
+        name = externalName;
+    return (claim << 16) | LowHalf(id);
 }
 
 int32_t CLSPluginMaster::Decode(CLSFieldWndArray& fields, int isData, uint32_t id) {
     fields.RemoveAll();
-    CLSPluginBase* decoder = DecoderByIndex(LowHalf(id));
+    const uint32_t claim = m_pExternal ? HighHalf(id) : 0;
+    const bool external = ClaimTakes(claim, isData);
+    CLSDatabase* decoder =
+        external ? static_cast<CLSDatabase*>(m_pExternal.get()) : DecoderByIndex(LowHalf(id));
     if (decoder == nullptr)
         return 0;
     int32_t covered = decoder->Decode(fields, isData, id);
@@ -190,11 +237,25 @@ int32_t CLSPluginMaster::Decode(CLSFieldWndArray& fields, int isData, uint32_t i
     if (isData == 1 && IsModeCommand(operationCode)) {
         // The registry routes some pages to a decoder of its own; the rest go to the decoder
         // that decoded the command.
-        WalkModePages(m_typeAll, fields, [&](int32_t index) -> CLSDatabase& {
-            CLSPluginBase* routed = DecoderByIndex(static_cast<uint32_t>(index));
-            return routed != nullptr ? *routed : *decoder;
-        });
-        covered = m_nDataLength;
+        if (external) {
+            // The library decoded the whole data: a built-in page decoder would lay its fields
+            // over the library's.
+            covered = m_nDataLength;
+        } else {
+            ExternalModePageDecoder pages;
+            if (claim == ClaimModePages)
+                pages = [this](CLSFieldWndArray& list, int32_t pageOffset, int32_t highlight) {
+                    return m_pExternal->DecodeExternalModePage(list, pageOffset, highlight);
+                };
+            WalkModePages(
+                m_typeAll, fields,
+                [&](int32_t index) -> CLSDatabase& {
+                    CLSPluginBase* routed = DecoderByIndex(static_cast<uint32_t>(index));
+                    return routed != nullptr ? *routed : *decoder;
+                },
+                pages);
+            covered = m_nDataLength;
+        }
     }
 
     // The common decoder holds the same buffers as every other decoder.

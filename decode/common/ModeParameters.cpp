@@ -445,8 +445,8 @@ void DecodeModeParameterHeader(const CLSDatabase& context, CLSFieldWndArray& fie
         DecodeBlockDescriptors(context, fields, h);
 }
 
-void WalkModePages(const CLSDatabase& context, CLSFieldWndArray& fields,
-                   const ModePageDecoderFor& decoderFor) {
+void WalkModePages(const CLSDatabase& context, CLSFieldWndArray& fields, const ModePageDecoderFor& decoderFor,
+                   const ExternalModePageDecoder& external) {
     const ModeHeader h = ReadModeHeader(context);
     const int64_t n = h.dataLength;
     if (!h.isModeCommand || n <= h.headerLength)
@@ -489,9 +489,10 @@ void WalkModePages(const CLSDatabase& context, CLSFieldWndArray& fields,
         // Zero fill after the pages would otherwise read as a run of empty pages.
         if (length == 0 && ++zeroLengthPages == 2)
             break;
-        // An external decoder library that claimed mode pages would be asked here first.
-        CLSDatabase& decoder = decoderFor(FindModePageDecoder(context.m_nDeviceType, page));
-        decoder.DecodeModePage(fields, 1, static_cast<int32_t>(p), shade);
+        if (!external || !external(fields, static_cast<int32_t>(p), shade)) {
+            CLSDatabase& decoder = decoderFor(FindModePageDecoder(context.m_nDeviceType, page));
+            decoder.DecodeModePage(fields, 1, static_cast<int32_t>(p), shade);
+        }
         if (page != 0 && previousPage >= 0 && page < previousPage) {
             if (CLSFieldWnd* field = FindField(fields, static_cast<int32_t>(p), 5))
                 AttachError(*field, kNotAscending);

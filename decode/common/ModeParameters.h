@@ -33,12 +33,18 @@ void DecodeModeParameterHeader(const CLSDatabase& context, CLSFieldWndArray& fie
 // kCommandDecoder for the decoder that decoded the command.
 using ModePageDecoderFor = std::function<CLSDatabase&(int32_t decoderIndex)>;
 
+// An external decoder library's page decoder: decodes the page at pageOffset with the given shade
+// and returns true, or adds nothing and returns false.
+using ExternalModePageDecoder =
+    std::function<bool(CLSFieldWndArray& fields, int32_t pageOffset, int32_t highlight)>;
+
 // Walks the mode pages after the header and block descriptors of the data of a MODE SENSE or
 // MODE SELECT up to the end that the command gives (mode data length, or the parameter list
-// length), handing each page to the decoder the registry routes it to, with alternating shades.
-// Flags pages out of ascending order; ends at a second page of length zero.
-void WalkModePages(const CLSDatabase& context, CLSFieldWndArray& fields,
-                   const ModePageDecoderFor& decoderFor);
+// length), handing each page to `external` first when given, else (or when it declines) to the
+// decoder the registry routes it to, with alternating shades. Flags pages out of ascending order;
+// ends at a second page of length zero.
+void WalkModePages(const CLSDatabase& context, CLSFieldWndArray& fields, const ModePageDecoderFor& decoderFor,
+                   const ExternalModePageDecoder& external = {});
 
 // The page_0 or sub_page header of the page at pageOffset, its names and its zero-length check.
 // Does nothing for the CDB or for offset 0 (where the parameter header is).

@@ -23,6 +23,7 @@ enum DecoderIndex : int32_t {
 };
 
 struct OperationCodeEntry;
+class CLSPluginTypeDLL;
 
 // What every built-in decoder shares: the prepare step over its own operation-code table.
 class CLSPluginBase : public CLSDatabase {
@@ -199,6 +200,8 @@ private:
     CLSPluginTypeSCC m_typeScc;
     CLSPluginType1F m_type1F;
     CLSPluginTypeAll m_typeAll;
+    // Exists only when an external decoder library is loaded.
+    std::unique_ptr<CLSPluginTypeDLL> m_pExternal;
 };
 
 } // namespace DatabaseEngine

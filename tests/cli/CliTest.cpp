@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -751,6 +752,42 @@ TEST(ElevatedRights, ASetuidCopyOfTheProgramRefusesToRun) {
     std::ifstream in(output);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text.rfind("disklens-cli: refusing to run with rights raised by", 0), 0u) << text;
+}
+
+// A copy of the program with the example decoder library in plugins/ beside it.
+TEST(DecoderLibraries, TheFullEngineShowsTheLibrarysFields) {
+    const TempDir dir;
+    const std::string copy = dir.Path("disklens-cli");
+    std::filesystem::copy_file(DISKLENS_CLI_PROGRAM, copy);
+    std::filesystem::create_directory(dir.Path("plugins"));
+    std::filesystem::copy_file(DISKLENS_EXAMPLE_PLUGIN, dir.Path("plugins/example.so"));
+    ASSERT_EQ(::chmod(dir.Path("plugins").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.Path("plugins/example.so").c_str(), 0755), 0);
+    const auto run = [&](const std::string& arguments) {
+        const std::string output = dir.Path("output.json");
+        const int status = std::system((copy + " decode " + arguments + " --json >" + output).c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arguments;
+        std::ifstream in(output);
+        return json::parse(in);
+    };
+
+    const json cdbClaim = run("--cdb 'C0 01 00 00 00 00' --engine full");
+    EXPECT_EQ(cdbClaim["command"], "Example CDB Command");
+    EXPECT_EQ(cdbClaim["decoderId"].get<uint32_t>() >> 16, 1u);
+    EXPECT_EQ(cdbClaim["cdb"]["fields"][0]["external"], true);
+    EXPECT_EQ(cdbClaim["cdb"]["fields"][1]["name"], "Example Parameter");
+
+    const json dataClaim = run("--cdb 'C1 00 00 00 08 00' --data '01 02 03 04 05 06 07 08' --engine full");
+    EXPECT_EQ(dataClaim["decoderId"].get<uint32_t>() >> 16, 2u);
+    EXPECT_EQ(dataClaim["dataLength"], 4);
+    EXPECT_EQ(dataClaim["data"]["fields"][0]["external"], true);
+    EXPECT_EQ(dataClaim["cdb"]["fields"][0]["external"], false);
+
+    const json common = run("--cdb 'C0 01 00 00 00 00' --engine common");
+    EXPECT_EQ(common["command"], "Vendor Unique CDB - C0h");
+    EXPECT_EQ(common["decoderId"].get<uint32_t>() >> 16, 0u);
+    for (const json& field : common["cdb"]["fields"])
+        EXPECT_EQ(field["external"], false);
 }
 
 } // namespace

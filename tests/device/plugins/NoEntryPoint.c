@@ -1,0 +1,5 @@
+/* A shared object that does not export CdbIoControl. */
+int NotTheDecoderEntryPoint(void);
+int NotTheDecoderEntryPoint(void) {
+    return 1;
+}
