@@ -44,6 +44,10 @@ bool CLSDatabase::IsIdeOrPlasmonVendor() const {
     return DatabaseEngine::IsIdeOrPlasmonVendor(m_strVendorId);
 }
 
+bool CLSDatabase::IsDifaImScsiDevice() const {
+    return DatabaseEngine::IsDifaImScsiDevice(m_strVendorId, m_strProductId);
+}
+
 bool CLSDatabase::IsSafteProcessor() const {
     return m_nDeviceType == 3 && m_strProductId.find(kSafteProductSuffix) != std::string::npos;
 }

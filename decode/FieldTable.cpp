@@ -102,7 +102,11 @@ void AddOperationCodeFields(const CLSDatabase& context, CLSFieldWndArray& fields
     const int32_t control = ControlByteOffset(context.m_pCdb[0]);
     if (control < 0)
         return;
-    DecodeFieldTable(context, fields, kControlByte, 0, control, None, -1);
+    AddControlByteFields(context, fields, control);
+}
+
+void AddControlByteFields(const CLSDatabase& context, CLSFieldWndArray& fields, int32_t controlByte) {
+    DecodeFieldTable(context, fields, kControlByte, 0, controlByte, None, -1);
 }
 
 void AddRepeatedFields(CLSFieldWndArray& fields, const CLSDatabase& context, int32_t firstByte,

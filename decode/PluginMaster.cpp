@@ -143,6 +143,18 @@ int32_t CLSPluginMaster::SetBuffers(const uint8_t* cdb, int32_t cdbLength, const
     return m_nDataLength;
 }
 
+namespace {
+
+// The array configuration commands (SCC-2) among the service actions of MAINTENANCE IN and OUT:
+// A3h/05h and A4h/06h are REPORT and SET IDENTIFYING INFORMATION (SPC-4) instead.
+bool IsArrayControllerCommand(uint8_t operationCode, uint8_t serviceAction) {
+    return (operationCode == 0xA3 && serviceAction <= 0x09 && serviceAction != 0x05) ||
+           (operationCode == 0xA4 && serviceAction <= 0x09 && serviceAction != 0x06) ||
+           (operationCode >= 0xBA && operationCode <= 0xBF);
+}
+
+} // namespace
+
 uint32_t CLSPluginMaster::Identify(std::string& name, int32_t* expectedLength, int32_t* direction) {
     uint32_t id = 0;
     name.clear();
@@ -180,15 +192,18 @@ uint32_t CLSPluginMaster::Identify(std::string& name, int32_t* expectedLength, i
         // Commands of other command sets that block devices also implement.
         if (operationCode == 0x23)
             ask(m_type5);
-        else if ((operationCode == 0xA3 && serviceAction <= 0x09 && serviceAction != 0x05) ||
-                 (operationCode == 0xA4 && serviceAction <= 0x09 && serviceAction != 0x06) ||
-                 (operationCode >= 0xBA && operationCode <= 0xBF))
+        else if (IsArrayControllerCommand(operationCode, serviceAction))
             ask(m_typeScc);
         else if (operationCode == 0xA7 || operationCode == 0xB4)
             ask(m_type8);
         break;
     case 0x01:
         ask(m_type1);
+        break;
+    case 0x0C:
+        // A storage array controller's own configuration commands; the rest are common ones.
+        if (IsArrayControllerCommand(operationCode, serviceAction))
+            ask(m_typeScc);
         break;
     case 0x03:
         ask(m_type3);

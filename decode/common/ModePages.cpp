@@ -3,6 +3,7 @@
 #include "common/ModePageLayouts.h"
 #include "disklens/Plugins.h"
 #include "types/BlockModePages.h"
+#include "types/ChangerModePages.h"
 #include "types/StreamModePages.h"
 
 namespace DatabaseEngine {
@@ -118,10 +119,13 @@ constexpr ModePageRow kModePageRegistry[] = {
     {0x1B, 0x00, kDisk, "USB Removable Block Access Capabilities Page", kCommandDecoder,
      kRemovableBlockAccessPage, nullptr},
     {0x1D, 0x00, kMultimedia, "Time-out & Protect Page", kCommandDecoder, nullptr, nullptr},
-    {0x1D, 0x00, kChanger, "Element Address Assignment Page", kCommandDecoder, nullptr, nullptr},
+    {0x1D, 0x00, kChanger, "Element Address Assignment Page", kCommandDecoder, kElementAddressAssignmentPage,
+     nullptr},
     {0x1D, 0x00, kTape, "Medium Configuration Page", kCommandDecoder, kMediumConfigurationPage, nullptr},
-    {0x1E, 0x00, kChanger, "Transport Geometry Parameters Page", kCommandDecoder, nullptr, nullptr},
-    {0x1F, 0x00, kChanger, "Extended Device Capabilities Page", kCommandDecoder, nullptr, nullptr},
+    {0x1E, 0x00, kChanger, "Transport Geometry Parameters Page", kCommandDecoder, nullptr,
+     DecodeTransportGeometryBody},
+    {0x1F, 0x00, kChanger, "Extended Device Capabilities Page", kCommandDecoder, kDeviceCapabilitiesPage,
+     nullptr},
     {0x2A, 0x00, kMultimedia, "CD/DVD Capabilities & Mechanical Status Page", kCommandDecoder, nullptr,
      nullptr},
     {0x2C, 0x00, kMultimedia, "MRW Mode Page (Legacy)", kCommandDecoder, nullptr, nullptr},

@@ -52,6 +52,10 @@ bool IsIdeOrPlasmonVendor(const std::string& vendorId) {
     return StartsWithAny(vendorId, kOpticalLibraryVendors);
 }
 
+bool IsDifaImScsiDevice(const std::string& vendorId, const std::string& productId) {
+    return UpperTrimmed(vendorId) == "DIFA" && UpperTrimmed(productId) == "IM-SCSI";
+}
+
 DriveFamily DriveFamilyOf(const CLSDatabase& context) {
     if (context.IsHitachiHusDisk())
         return FamilyHitachiHus;

@@ -17,6 +17,8 @@ bool IsTandbergDevice(const std::string& vendorId, const std::string& productId)
 bool IsHpUltriumDevice(const std::string& vendorId, const std::string& productId);
 // Optical libraries: the vendor identification as sent, case and blanks included.
 bool IsIdeOrPlasmonVendor(const std::string& vendorId);
+// Vendor DIFA, product IM-SCSI: blanks at either end and case do not count.
+bool IsDifaImScsiDevice(const std::string& vendorId, const std::string& productId);
 
 // The one family whose vendor pages a device gets: the first that applies, in the order Hitachi
 // (direct access), DLT7000, Tandberg, HP Ultrium (sequential access).

@@ -116,6 +116,8 @@ public:
     bool IsHpUltriumTape() const;
     bool IsDlt7000Tape() const;
     bool IsIdeOrPlasmonVendor() const;
+    // The DIFA IM-SCSI instrument, the one device of no device type whose commands are known.
+    bool IsDifaImScsiDevice() const;
     // A processor device whose product identification carries kSafteProductSuffix.
     bool IsSafteProcessor() const;
 

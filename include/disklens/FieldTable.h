@@ -39,6 +39,9 @@ void DecodeFieldTable(const CLSDatabase& context, CLSFieldWndArray& fields, cons
 // "Operation Code" and the CONTROL byte fields at the position the operation code's group gives.
 void AddOperationCodeFields(const CLSDatabase& context, CLSFieldWndArray& fields);
 
+// The CONTROL byte fields (SAM) with the CONTROL byte at `controlByte` of the CDB.
+void AddControlByteFields(const CLSDatabase& context, CLSFieldWndArray& fields, int32_t controlByte);
+
 // Hex fields named `name`, chunkLength bytes each, over data bytes firstByte..lastByte; the last
 // chunk is cut short by the data rather than left out.
 void AddRepeatedFields(CLSFieldWndArray& fields, const CLSDatabase& context, int32_t firstByte,

@@ -129,9 +129,13 @@ class CLSPluginType8 : public CLSPluginBase {
 public:
     CLSPluginType8() : CLSPluginBase(IndexType8) {}
     int32_t DecodeCommand(CLSFieldWndArray& fields, int isData, uint32_t id) override;
+    // The changer mode pages (SMC-3) and the vendor pages of IDE and Plasmon optical libraries.
+    void DecodeModePage(CLSFieldWndArray& fields, int isData, int32_t pageOffset, int32_t highlight) override;
 
 protected:
     const OperationCodeEntry* OperationCodes() const override;
+    // OPEN ACCESS DOOR of the IDE and Plasmon optical libraries.
+    void CompleteCommandName() override;
 };
 
 // No device type: 1Fh.
