@@ -3,6 +3,7 @@
 #include "CommandTable.h"
 #include "ElevatedRights.h"
 #include "disklens/device/HexBytes.h"
+#include "support/ChangerSamples.h"
 #include "support/DecodeFixture.h"
 #include "support/DiagnosticSamples.h"
 #include "support/ModeSenseSamples.h"
@@ -888,3 +889,40 @@ TEST(CliDecode, SafteSuffixInProductSelectsTheSafteLayout) {
     EXPECT_EQ(safte["errors"], 0);
     EXPECT_EQ(plain["errors"], 0);
 }
+
+namespace {
+
+// A tape library's element status: the volume tags, the element types, and shades that switch
+// from the page header to its first descriptor.
+TEST(CliDecode, ChangerElementStatusShowsTagsTypesAndShades) {
+    namespace S = DiskLensTest::ChangerSamples;
+    const CliRun run = Cli({"decode", "--engine", "full", "--json", "--type", "8", "--vendor",
+                            S::kLibraryVendor, "--product", S::kLibraryProduct, "--cdb",
+                            S::kReadElementStatusCdb, "--data", S::kReadElementStatus});
+    ASSERT_EQ(run.status, ExitDecoded) << run.err;
+    const json j = json::parse(run.out);
+    EXPECT_EQ(j["errors"], 0);
+    EXPECT_EQ(j["warnings"], 0);
+    std::vector<std::string> tags, types;
+    int firstPageHeader = -1, firstDescriptor = -1;
+    for (const json& f : j["data"]["fields"]) {
+        if (f["name"] == "Primary Volume Tag Identification")
+            tags.push_back(f["value"]);
+        if (f["name"] == "Element Type Code") {
+            types.push_back(f["value"]);
+            if (firstPageHeader < 0)
+                firstPageHeader = f["highlight"];
+        }
+        if (f["name"] == "Element Address" && firstDescriptor < 0)
+            firstDescriptor = f["highlight"];
+    }
+    ASSERT_EQ(tags.size(), 4u);
+    EXPECT_NE(tags[0].find("ABC123L5"), std::string::npos) << tags[0];
+    EXPECT_NE(tags[3].find("ABC124L5"), std::string::npos) << tags[3];
+    EXPECT_EQ(types, (std::vector<std::string>{"02h (Storage Element)", "03h (Import/Export Element)",
+                                               "04h (Data Transfer Element)"}));
+    EXPECT_EQ(firstPageHeader, 1);
+    EXPECT_EQ(firstDescriptor, 2);
+}
+
+} // namespace

@@ -1,7 +1,8 @@
 // The medium changer command set: READ ELEMENT STATUS walks, the changer mode pages and the
-// optical libraries' vendor pages, and answers of an LTO tape library (built from SMC-3, as no
-// emulator returns element status with volume tags) that must decode without a finding.
+// optical libraries' vendor pages, and answers of an LTO tape library that must decode without a
+// finding.
 #include "disklens/Plugins.h"
+#include "support/ChangerSamples.h"
 #include "support/DecodeFixture.h"
 
 #include <algorithm>
@@ -15,13 +16,12 @@ using ::testing::IsEmpty;
 
 namespace {
 
-// An IBM TS3100-class LTO library: one drive, one mail slot, 23 storage slots.
-const Device kLibrary{"IBM", "3573-TL", 8, BusSas};
+const Device kLibrary{ChangerSamples::kLibraryVendor, ChangerSamples::kLibraryProduct, 8, BusSas};
 const Device kPlasmon{"PLASMON", "G-SERIES", 8, BusScsi};
 const Device kLowerPlasmon{"plasmon", "G-SERIES", 8, BusScsi};
 const Device kDisk{"SEAGATE", "ST4000NM0025", 0, BusSas};
 
-const Bytes kReadElementStatus = HexBytes("B8 10 00 00 FF FF 03 00 10 00 00 00");
+const Bytes kReadElementStatus = HexBytes(ChangerSamples::kReadElementStatusCdb);
 
 std::string ValueOf(const CLSFieldWndArray& fields, const std::string& name) {
     const CLSFieldWnd* field = FieldNamed(fields, name);
@@ -77,33 +77,8 @@ Bytes PageHeader(int type, int flags, int descriptorLength, size_t bytes) {
     return out;
 }
 
-// The library's answer to READ ELEMENT STATUS with VOLTAG and DVCID: two storage slots (one
-// holding a cartridge), the mail slot, and the drive with the cartridge it loaded from slot 1002h
-// and its T10 vendor ID designator.
 Bytes LibraryElementStatus() {
-    Bytes storage = PageHeader(0x02, 0x80, 52, 2 * 52);
-    Append(storage, {0x10, 0x00, 0x09, 0, 0, 0, 0, 0, 0, 0x01, 0, 0});
-    AppendVolumeTag(storage, "ABC123L5");
-    Append(storage, {0x00, 0x00, 0x00, 0x00});
-    Append(storage, {0x10, 0x01, 0x08, 0, 0, 0, 0, 0, 0, 0x00, 0, 0});
-    AppendVolumeTag(storage, "");
-    Append(storage, {0x00, 0x00, 0x00, 0x00});
-
-    Bytes mailSlot = PageHeader(0x03, 0x80, 52, 52);
-    Append(mailSlot, {0x00, 0x10, 0x38, 0, 0, 0, 0, 0, 0, 0x00, 0, 0});
-    AppendVolumeTag(mailSlot, "");
-    Append(mailSlot, {0x00, 0x00, 0x00, 0x00});
-
-    Bytes drive = PageHeader(0x04, 0x80, 84, 84);
-    Append(drive, {0x01, 0x00, 0x09, 0, 0, 0, 0, 0, 0, 0x81, 0x10, 0x02});
-    AppendVolumeTag(drive, "ABC124L5");
-    Append(drive, {0x02, 0x01, 0x00, 0x20});
-    AppendText(drive, "IBM     ULT3580-TD5     10WT0123", 32);
-
-    Bytes out = ElementStatusHeader(0x0100, 4, storage.size() + mailSlot.size() + drive.size());
-    for (const Bytes* page : {&storage, &mailSlot, &drive})
-        out.insert(out.end(), page->begin(), page->end());
-    return out;
+    return HexBytes(ChangerSamples::kReadElementStatus);
 }
 
 TEST(ChangerElementStatus, HeaderOfEightBytesShowsNoPage) {
@@ -244,12 +219,7 @@ TEST(ChangerRealistic, LtoLibraryAnswersDecodeWithoutFindings) {
         const char* cdb;
         const char* data;
     } answers[] = {
-        {"mode sense changer pages", "1A 00 3F 00 FF 00",
-         "3B 00 00 00"
-         " 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-         " 1D 12 00 01 00 01 10 00 00 17 00 10 00 01 01 00 00 01 00 00"
-         " 1E 02 00 00"
-         " 1F 12 0F 00 0E 0F 0F 0E 00 00 00 00 00 00 00 00 00 00 00 00"},
+        {"mode sense changer pages", ChangerSamples::kModeSenseCdb, ChangerSamples::kModeSense},
         {"mode sense (10) element address assignment", "5A 00 1D 00 00 00 00 00 FF 00",
          "00 1A 00 00 00 00 00 00 1D 12 00 01 00 01 10 00 00 17 00 10 00 01 01 00 00 01 00 00"},
         {"move medium", "A5 00 00 01 10 02 01 00 00 00 00 00", ""},
