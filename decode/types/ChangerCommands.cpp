@@ -8,6 +8,7 @@
 #include "disklens/FieldTable.h"
 #include "disklens/Plugins.h"
 #include "tables/OperationCodes.h"
+#include "tables/ProtocolIdentifiers.h"
 
 namespace DatabaseEngine {
 
@@ -314,10 +315,14 @@ constexpr FieldTableEntry kAlternateVolumeTag[] = {
     kFieldTableEnd,
 };
 
+// SMC-3 gives the identification descriptor the header of an SPC designation descriptor, so the
+// protocol identifier, PIV and association that libraries fill in are fields, not reserved bits.
 constexpr FieldTableEntry kIdentificationHeader[] = {
-    {0, 7, 0, 4, "Reserved", Hex, nullptr},
+    {0, 7, 0, 4, "Protocol Identifier", Enumerated, kProtocolIdentifierNames},
     {0, 3, 0, 0, "Code Set", Hex, nullptr},
-    {1, 7, 1, 4, "Reserved", Hex, nullptr},
+    {1, 7, 1, 7, "PIV", Binary, nullptr},
+    {1, 6, 1, 6, "Reserved", Binary, nullptr},
+    {1, 5, 1, 4, "Association", Hex, nullptr},
     {1, 3, 1, 0, "Identifier Type", Hex, nullptr},
     {2, 7, 2, 0, "Reserved", Hex, nullptr},
     {3, 7, 3, 0, "Identifier Length", HexDecimal, nullptr},
