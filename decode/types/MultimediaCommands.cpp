@@ -1444,6 +1444,11 @@ constexpr uint32_t kMultimedia = DeviceTypes({0x05});
 // Disks answer READ FORMAT CAPACITIES too (USB floppy and flash units).
 constexpr uint32_t kMultimediaAndBlock = DeviceTypes({0x00, 0x04, 0x05, 0x07, 0x0E});
 
+// SEND KEY and REPORT KEY share A3h and A4h with MAINTENANCE IN and OUT (SPC-4), which every
+// device type may be sent (REPORT SUPPORTED OPERATION CODES, REPORT TARGET PORT GROUPS). Byte 1
+// is reserved in the key commands, so a service action there makes the CDB the common one.
+constexpr uint16_t kKeyServiceAction = 0x00;
+
 // The multimedia command set (MMC-6).
 // clang-format off
 constexpr OperationCodeEntry kMultimediaOperationCodes[] = {
@@ -1481,8 +1486,8 @@ constexpr OperationCodeEntry kMultimediaOperationCodes[] = {
     {0x5D, kAnyServiceAction, DataOut, "Send Cue Sheet", kMultimedia, nullptr, SendCueSheetLengths, DecodeSendCueSheet},
     {0xA1, kAnyServiceAction, NoData, "Blank", kMultimedia, nullptr, nullptr, DecodeMultimediaCdb},
     {0xA2, kAnyServiceAction, DataOut, "Send Event", kMultimedia, nullptr, nullptr, DecodeMultimediaCdb},
-    {0xA3, kAnyServiceAction, DataOut, "Send Key", kMultimedia, nullptr, KeyLengths, DecodeSendKey},
-    {0xA4, kAnyServiceAction, DataIn, "Report Key", kMultimedia, ReportKeyTitle, KeyLengths, DecodeReportKey},
+    {0xA3, kKeyServiceAction, DataOut, "Send Key", kMultimedia, nullptr, KeyLengths, DecodeSendKey},
+    {0xA4, kKeyServiceAction, DataIn, "Report Key", kMultimedia, ReportKeyTitle, KeyLengths, DecodeReportKey},
     {0xA5, kAnyServiceAction, NoData, "Play Audio (12)", kMultimedia, nullptr, nullptr, DecodeMultimediaCdb},
     {0xA6, kAnyServiceAction, NoData, "Load/Unload Medium", kMultimedia, nullptr, nullptr, DecodeMultimediaCdb},
     {0xA7, kAnyServiceAction, NoData, "Set Read Ahead", kMultimedia, nullptr, nullptr, DecodeMultimediaCdb},

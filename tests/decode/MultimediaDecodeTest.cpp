@@ -43,7 +43,7 @@ TEST(MultimediaValues, MsfAddresses) {
         const char* text;
     } cases[] = {
         {0x005A0000, false, "90:00:00 (MSF) or -45,150 (LBA)"},
-        {0x00640000, false, "100:00:00 (MSF) or -600 (LBA)"},
+        {0x00640000, false, "100:00:00 (MSF) or -150 (LBA)"},
         {0x00FFFFFF, false, "255:255:255 (MSF)"},
         {0xFFFFFFFF, true, "255:255:255:255 (HMSF)"},
         {0x00000200, false, "00:02:00 (MSF) or 0 (LBA)"},
@@ -317,6 +317,30 @@ TEST(MultimediaCommands, SetStreamingNamesItsUnits) {
     EXPECT_EQ(ValueOf(d.dataFields, "Write Time"), "000003E8h (1,000 msec)");
     EXPECT_EQ(FieldNamed(d.dataFields, "Read Time")->m_nHighlight, Shade2);
     EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A3h and A4h are SEND KEY and REPORT KEY only with byte 1 zero; with a service action they are
+// MAINTENANCE IN and OUT, which a CD drive is sent like any other device.
+TEST(MultimediaCommands, MaintenanceServiceActionsAreNotKeyCommands) {
+    const struct {
+        const char* cdb;
+        const char* name;
+    } cases[] = {
+        {"A3 0C 00 00 00 00 00 00 40 00 00 00", "Report Supported Operation Codes"},
+        {"A3 0A 00 00 00 00 00 00 10 00 00 00", "Report Target Port Groups"},
+        {"A3 00 00 00 00 00 00 00 00 08 01 00", "Send Key"},
+        {"A4 00 00 00 00 00 00 00 00 08 00 00", "Report Key - AGID for CSS/CPPM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cdb);
+        const Decoded d = DecodeWithMaster(kDvdWriter, HexBytes(c.cdb));
+        EXPECT_THAT(d.name, HasSubstr(c.name));
+        EXPECT_THAT(Findings(d.cdbFields), IsEmpty());
+    }
 }
 
 } // namespace
