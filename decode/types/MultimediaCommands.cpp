@@ -24,8 +24,8 @@ namespace {
 using Lengths = CLSPluginBase::Lengths;
 
 constexpr ValueName kSectorTypeNames[] = {
-    {0x0, "All types"},       {0x1, "CD-DA"},         {0x2, "Mode 1"}, {0x3, "Mode 2 Formless"},
-    {0x4, "Mode 2 Form 1"},   {0x5, "Mode 2 Form 2"}, kValueNameEnd,
+    {0x0, "All types"},     {0x1, "CD-DA"},         {0x2, "Mode 1"}, {0x3, "Mode 2 Formless"},
+    {0x4, "Mode 2 Form 1"}, {0x5, "Mode 2 Form 2"}, kValueNameEnd,
 };
 
 constexpr ValueName kHeaderCodeNames[] = {
@@ -33,7 +33,10 @@ constexpr ValueName kHeaderCodeNames[] = {
 };
 
 constexpr ValueName kErrorFieldNames[] = {
-    {0x0, "None"}, {0x1, "C2 Error Block Data"}, {0x2, "C2 and Block Error Bits"}, kValueNameEnd,
+    {0x0, "None"},
+    {0x1, "C2 Error Block Data"},
+    {0x2, "C2 and Block Error Bits"},
+    kValueNameEnd,
 };
 
 constexpr ValueName kSubChannelSelectionNames[] = {
@@ -101,7 +104,10 @@ constexpr ValueName kDescriptorTypeNames[] = {
 };
 
 constexpr ValueName kSubChannelFormatNames[] = {
-    {0x1, "CD Current Position"}, {0x2, "Media Catalog Number"}, {0x3, "ISRC"}, kValueNameEnd,
+    {0x1, "CD Current Position"},
+    {0x2, "Media Catalog Number"},
+    {0x3, "ISRC"},
+    kValueNameEnd,
 };
 
 constexpr ValueName kAudioStatusNames[] = {
@@ -123,11 +129,17 @@ constexpr ValueName kAdrNames[] = {
 };
 
 constexpr ValueName kCdDataModeNames[] = {
-    {0x0, "Mode 0 or Audio"}, {0x1, "Mode 1"}, {0x2, "Mode 2"}, kValueNameEnd,
+    {0x0, "Mode 0 or Audio"},
+    {0x1, "Mode 1"},
+    {0x2, "Mode 2"},
+    kValueNameEnd,
 };
 
 constexpr ValueName kCueAdrNames[] = {
-    {0x1, "Start Time at TNO/IDX"}, {0x2, "Catalog Code"}, {0x3, "ISRC Code"}, kValueNameEnd,
+    {0x1, "Start Time at TNO/IDX"},
+    {0x2, "Catalog Code"},
+    {0x3, "ISRC Code"},
+    kValueNameEnd,
 };
 
 constexpr ValueName kKeyClassNames[] = {
@@ -155,7 +167,9 @@ constexpr ValueName kSendKeyAacsFormats[] = {
 };
 
 constexpr ValueName kSendKeyVcpsFunctions[] = {
-    {0x1, "Authorization Key"}, {0x2, "Key Contribution"}, kValueNameEnd,
+    {0x1, "Authorization Key"},
+    {0x2, "Key Contribution"},
+    kValueNameEnd,
 };
 
 constexpr ValueName kReportKeyCssFormats[] = {
@@ -182,12 +196,19 @@ constexpr ValueName kReportKeyAacsFormats[] = {
 };
 
 constexpr ValueName kReportKeyVcpsFunctions[] = {
-    {0x1, "DKB"},      {0x2, "Device ID"},       {0x3, "Key Contribution"},
-    {0x4, "DKB Hash & Unique ID"}, {0x5, "DKB Information"}, kValueNameEnd,
+    {0x1, "DKB"},
+    {0x2, "Device ID"},
+    {0x3, "Key Contribution"},
+    {0x4, "DKB Hash & Unique ID"},
+    {0x5, "DKB Information"},
+    kValueNameEnd,
 };
 
 constexpr ValueName kSecurDiscFormats[] = {
-    {0x0, "AGID for SecurDisc"}, {0x1, "Drive Key Contribution"}, {0x2, "DUID"}, kValueNameEnd,
+    {0x0, "AGID for SecurDisc"},
+    {0x1, "Drive Key Contribution"},
+    {0x2, "DUID"},
+    kValueNameEnd,
 };
 
 constexpr ValueName kRegionTypeCodeNames[] = {
@@ -202,19 +223,26 @@ constexpr ValueName kHostCertificateTypes[] = {{0x2, "1st Generation AACS PC Hos
 constexpr ValueName kDriveCertificateTypes[] = {{0x1, "1st Generation AACS Drive"}, kValueNameEnd};
 
 constexpr ValueName kStreamingTypeNames[] = {
-    {0x0, "Performance descriptor"}, {0x5, "DBI cache zone descriptor"}, kValueNameEnd,
+    {0x0, "Performance descriptor"},
+    {0x5, "DBI cache zone descriptor"},
+    kValueNameEnd,
 };
 
 constexpr ValueName kRotationControlNames[] = {
-    {0x0, "Media default rotation control"}, {0x1, "CAV"}, kValueNameEnd,
+    {0x0, "Media default rotation control"},
+    {0x1, "CAV"},
+    kValueNameEnd,
 };
 
 constexpr ValueName kCdSpeedRotationNames[] = {
-    {0x0, "CLV Recording"}, {0x1, "CAV Recording"}, kValueNameEnd,
+    {0x0, "CLV Recording"},
+    {0x1, "CAV Recording"},
+    kValueNameEnd,
 };
 
 constexpr ValueName kChangerStateNames[] = {
-    {0x0, "Ready"}, {0x1, "Load in Progress"}, {0x2, "Unload in Progress"}, {0x3, "Initializing"}, kValueNameEnd,
+    {0x0, "Ready"}, {0x1, "Load in Progress"}, {0x2, "Unload in Progress"}, {0x3, "Initializing"},
+    kValueNameEnd,
 };
 
 constexpr ValueName kMechanismStateNames[] = {
@@ -227,8 +255,8 @@ constexpr ValueName kMechanismStateNames[] = {
 };
 
 constexpr ValueName kPerformanceTypeNames[] = {
-    {0x0, "Performance"},  {0x1, "Unusable Area"}, {0x2, "Defect Status Data"},
-    {0x3, "Write Speed"},  {0x4, "DBI"},           {0x5, "DBI cache zone"},
+    {0x0, "Performance"}, {0x1, "Unusable Area"}, {0x2, "Defect Status Data"},
+    {0x3, "Write Speed"}, {0x4, "DBI"},           {0x5, "DBI cache zone"},
     kValueNameEnd,
 };
 
@@ -458,13 +486,32 @@ struct MultimediaCdbLayout {
 };
 
 constexpr MultimediaCdbLayout kMultimediaCdbLayouts[] = {
-    {0x1B, kStartStopUnit},    {0x28, kRead10},           {0x2A, kWrite10},           {0x2B, kSeek10},
-    {0x2C, kErase10},          {0x2E, kWriteAndVerify10}, {0x2F, kVerify10},          {0x35, kSynchronizeCache10},
-    {0x45, kPlayAudio10},      {0x47, kPlayAudioMsf},     {0x4B, kPauseResume},       {0x4E, kOperationCodeOnly},
-    {0x54, kSendOpcInformation}, {0x58, kRepairTrack},    {0x5B, kCloseTrackSession}, {0xA1, kBlank},
-    {0xA2, kSendEvent},        {0xA5, kPlayAudio12},      {0xA6, kLoadUnloadMedium},  {0xA7, kSetReadAhead},
-    {0xA8, kRead12},           {0xAA, kWrite12},          {0xB9, kReadCdMsf},         {0xBA, kScan},
-    {0xBC, kPlayCd},           {0xBE, kReadCd},
+    {0x1B, kStartStopUnit},
+    {0x28, kRead10},
+    {0x2A, kWrite10},
+    {0x2B, kSeek10},
+    {0x2C, kErase10},
+    {0x2E, kWriteAndVerify10},
+    {0x2F, kVerify10},
+    {0x35, kSynchronizeCache10},
+    {0x45, kPlayAudio10},
+    {0x47, kPlayAudioMsf},
+    {0x4B, kPauseResume},
+    {0x4E, kOperationCodeOnly},
+    {0x54, kSendOpcInformation},
+    {0x58, kRepairTrack},
+    {0x5B, kCloseTrackSession},
+    {0xA1, kBlank},
+    {0xA2, kSendEvent},
+    {0xA5, kPlayAudio12},
+    {0xA6, kLoadUnloadMedium},
+    {0xA7, kSetReadAhead},
+    {0xA8, kRead12},
+    {0xAA, kWrite12},
+    {0xB9, kReadCdMsf},
+    {0xBA, kScan},
+    {0xBC, kPlayCd},
+    {0xBE, kReadCd},
 };
 
 // The commands whose logical block address may count back from 0 into the lead-in.
@@ -504,12 +551,9 @@ void DecodeMultimediaCdb(CLSDatabase& context, CLSFieldWndArray& fields, int isD
 // --- FORMAT UNIT -------------------------------------------------------------------------------
 
 constexpr FieldTableEntry kFormatUnitCdb[] = {
-    {1, 7, 1, 5, "Reserved", Hex, nullptr},
-    {1, 4, 1, 4, "FmtData", Binary, nullptr},
-    {1, 3, 1, 3, "CmpLst", Binary, nullptr},
-    {1, 2, 1, 0, "Format Code", Binary, nullptr},
-    {3, 7, 4, 0, "Obsolete", Hex, nullptr},
-    kFieldTableEnd,
+    {1, 7, 1, 5, "Reserved", Hex, nullptr},  {1, 4, 1, 4, "FmtData", Binary, nullptr},
+    {1, 3, 1, 3, "CmpLst", Binary, nullptr}, {1, 2, 1, 0, "Format Code", Binary, nullptr},
+    {3, 7, 4, 0, "Obsolete", Hex, nullptr},  kFieldTableEnd,
 };
 
 constexpr FieldTableEntry kFormatListHeader[] = {
@@ -534,12 +578,9 @@ constexpr FieldTableEntry kFormatDescriptor[] = {
 };
 
 constexpr FieldTableEntry kCdrwFormatDescriptor[] = {
-    {0, 7, 0, 7, "Session (SESS)", Binary, nullptr},
-    {0, 6, 0, 6, "Grow", Binary, nullptr},
-    {0, 5, 0, 0, "Reserved", Binary, nullptr},
-    {1, 7, 3, 0, "Reserved", Hex, nullptr},
-    {4, 7, 7, 0, "Format Size", HexDecimal, nullptr},
-    kFieldTableEnd,
+    {0, 7, 0, 7, "Session (SESS)", Binary, nullptr},  {0, 6, 0, 6, "Grow", Binary, nullptr},
+    {0, 5, 0, 0, "Reserved", Binary, nullptr},        {1, 7, 3, 0, "Reserved", Hex, nullptr},
+    {4, 7, 7, 0, "Format Size", HexDecimal, nullptr}, kFieldTableEnd,
 };
 
 void DecodeFormatUnit(CLSDatabase& context, CLSFieldWndArray& fields, int isData) {
@@ -554,7 +595,9 @@ void DecodeFormatUnit(CLSDatabase& context, CLSFieldWndArray& fields, int isData
         if ((context.ByteAt(1, 1) & 0x08) != 0 && context.Holds(1, 7))
             offset = 8 + static_cast<int64_t>(context.ReadAt(1, 6, 2));
         const uint8_t code = context.ByteAt(0, 1) & 0x07;
-        const FieldTableEntry* layout = code == 1 ? kFormatDescriptor : code == 7 ? kCdrwFormatDescriptor : nullptr;
+        const FieldTableEntry* layout = code == 1   ? kFormatDescriptor
+                                        : code == 7 ? kCdrwFormatDescriptor
+                                                    : nullptr;
         if (layout != nullptr && context.Holds(1, offset))
             DecodeFieldTable(context, fields, layout, 1, static_cast<int32_t>(offset), Shade1);
     });
@@ -603,7 +646,8 @@ void DecodeReadFormatCapacities(CLSDatabase& context, CLSFieldWndArray& fields, 
         const int64_t end = int64_t{context.ByteAt(1, 3)} + 4;
         int32_t shade = Shade2;
         for (int64_t offset = 12; offset < end && context.Holds(1, offset); offset += 8) {
-            DecodeFieldTable(context, fields, kFormattableCapacityDescriptor, 1, static_cast<int32_t>(offset), shade);
+            DecodeFieldTable(context, fields, kFormattableCapacityDescriptor, 1, static_cast<int32_t>(offset),
+                             shade);
             shade = NextShade(shade);
         }
     });
@@ -686,7 +730,8 @@ void DecodeReadSubChannel(CLSDatabase& context, CLSFieldWndArray& fields, int is
         if (format == 1 && (context.ByteAt(0, 1) & 0x02) != 0 && context.Holds(1, 15)) {
             for (const int32_t start : {8, 12}) {
                 if (CLSFieldWnd* field = FindField(fields, start, 7))
-                    field->m_strValue = FormatMsfAddress(static_cast<uint32_t>(context.ReadAt(1, start, 4)), true);
+                    field->m_strValue =
+                        FormatMsfAddress(static_cast<uint32_t>(context.ReadAt(1, start, 4)), true);
             }
         }
         // The byte between the number and AFRAME is zero in both MMC forms.
@@ -725,8 +770,8 @@ void DecodeReadHeader(CLSDatabase& context, CLSFieldWndArray& fields, int isData
         DecodeFieldTable(context, fields, msf ? kHeaderMsf : kHeaderLba, 1);
         if (msf && context.Holds(1, 7)) {
             if (CLSFieldWnd* field = FindField(fields, 5, 7))
-                field->m_strValue = StringPrintf("%02d:%02d:%02d (MSF)", context.ByteAt(1, 5), context.ByteAt(1, 6),
-                                                 context.ByteAt(1, 7));
+                field->m_strValue = StringPrintf("%02d:%02d:%02d (MSF)", context.ByteAt(1, 5),
+                                                 context.ByteAt(1, 6), context.ByteAt(1, 7));
         }
     });
 }
@@ -773,7 +818,8 @@ constexpr FieldTableEntry kBufferCapacityBytes[] = {
     kFieldTableEnd,
 };
 
-constexpr const char* kShouldNotBeZero = "ERROR:  Firmware bug detected.  The \"%s\" field should not be zero.";
+constexpr const char* kShouldNotBeZero =
+    "ERROR:  Firmware bug detected.  The \"%s\" field should not be zero.";
 
 void DecodeReadBufferCapacity(CLSDatabase& context, CLSFieldWndArray& fields, int isData) {
     DecodeCdbThen(context, fields, isData, kReadBufferCapacityCdb, [&] {
@@ -798,7 +844,8 @@ void DecodeReadBufferCapacity(CLSDatabase& context, CLSFieldWndArray& fields, in
         if (percent > 100.0)
             return;
         if (CLSFieldWnd* field = FindField(fields, 8, 7))
-            field->m_strValue = StringPrintf("%08Xh (%s) - %.1f%%", blank, FormatDecimal(blank).c_str(), percent);
+            field->m_strValue =
+                StringPrintf("%08Xh (%s) - %.1f%%", blank, FormatDecimal(blank).c_str(), percent);
     });
 }
 
@@ -822,7 +869,8 @@ constexpr FieldTableEntry kCueSheetEntry[] = {
     kFieldTableEnd,
 };
 
-constexpr const char* kCueSheetSizeError = "ERROR:  Software bug detected.  This field should be a multiple of 8 bytes";
+constexpr const char* kCueSheetSizeError =
+    "ERROR:  Software bug detected.  This field should be a multiple of 8 bytes";
 
 const char* MainDataForm(uint8_t form) {
     if (form <= 0x01)
@@ -856,7 +904,9 @@ void DecodeSendCueSheet(CLSDatabase& context, CLSFieldWndArray& fields, int isDa
             field->m_strValue = FormatControlNibble(context.ByteAt(1, offset) >> 4);
         if (CLSFieldWnd* field = FindField(fields, offset + 1, 7)) {
             const uint8_t track = context.ByteAt(1, offset + 1);
-            field->m_strValue = track == 0x00 ? "Lead-in" : track == 0xAA ? "Lead-out" : "TNO:" + field->m_strValue;
+            field->m_strValue = track == 0x00   ? "Lead-in"
+                                : track == 0xAA ? "Lead-out"
+                                                : "TNO:" + field->m_strValue;
         }
         if (CLSFieldWnd* field = FindField(fields, offset + 3, 5))
             field->m_strValue += MainDataForm(context.ByteAt(1, offset + 3) & 0x3F);
@@ -1110,7 +1160,8 @@ void DecodeSendKey(CLSDatabase& context, CLSFieldWndArray& fields, int isData) {
             if (layout != nullptr)
                 DecodeFieldTable(context, fields, layout, 1, 4, Shade1);
         } else if (keyClass == kKeyClassAacs && format == 0x01) {
-            AddNonceAndCertificate(context, fields, 0x02, kHostCertificate, "Unrecognized Host Certificate Data");
+            AddNonceAndCertificate(context, fields, 0x02, kHostCertificate,
+                                   "Unrecognized Host Certificate Data");
         } else if (keyClass == kKeyClassAacs && format == 0x02) {
             DecodeFieldTable(context, fields, kEllipticCurvePoint, 1, 4, Shade1);
         }
@@ -1218,8 +1269,8 @@ void DecodeSetStreaming(CLSDatabase& context, CLSFieldWndArray& fields, int isDa
             int32_t shade;
             const char* unit;
         } pairs[] = {
-            {4, Shade1, nullptr},   {8, Shade1, nullptr},   {12, Shade2, " Kbytes"},
-            {16, Shade2, " msec"},  {20, Shade1, " Kbytes"}, {24, Shade1, " msec"},
+            {4, Shade1, nullptr},  {8, Shade1, nullptr},    {12, Shade2, " Kbytes"},
+            {16, Shade2, " msec"}, {20, Shade1, " Kbytes"}, {24, Shade1, " msec"},
         };
         for (const auto& pair : pairs) {
             CLSFieldWnd* field = FindField(fields, pair.start, 7);
@@ -1518,7 +1569,8 @@ void CLSPluginType5::CompleteCommandName() {
     if (m_strCommandName.empty() || m_nCdbLength < 2 || !IsBdMedia(*this))
         return;
     if (m_pCdb[0] == 0xAD)
-        m_strCommandName.replace(0, std::string("Read Disc Structure (DVD)").size(), "Read Disc Structure (BD)");
+        m_strCommandName.replace(0, std::string("Read Disc Structure (DVD)").size(),
+                                 "Read Disc Structure (BD)");
     else if (m_pCdb[0] == 0xBF)
         m_strCommandName += " (BD)";
 }

@@ -18,7 +18,8 @@ void DecodeMultimediaModePage(CLSDatabase& context, CLSFieldWndArray& fields, in
         return;
     const ModePageRow* row =
         FindModePageLayout(context.m_nDeviceType, page.page, page.subpageFormat, page.subpage);
-    if (row != nullptr && row->decoder == kCommandDecoder && (row->layout != nullptr || row->body != nullptr)) {
+    if (row != nullptr && row->decoder == kCommandDecoder &&
+        (row->layout != nullptr || row->body != nullptr)) {
         if (row->layout != nullptr)
             page.AddLayout(row->layout);
         if (row->body != nullptr)
@@ -30,7 +31,8 @@ void DecodeMultimediaModePage(CLSDatabase& context, CLSFieldWndArray& fields, in
     AddRepeatedFields(fields, page.view, first, last, "Page Data", 4, highlight);
 }
 
-void CLSPluginType5::DecodeModePage(CLSFieldWndArray& fields, int isData, int32_t pageOffset, int32_t highlight) {
+void CLSPluginType5::DecodeModePage(CLSFieldWndArray& fields, int isData, int32_t pageOffset,
+                                    int32_t highlight) {
     DecodeMultimediaModePage(*this, fields, isData, pageOffset, highlight);
 }
 

@@ -32,8 +32,8 @@ void AttachSpeedNote(CLSFieldWnd& field);
 void AppendNegativeLba(CLSFieldWnd& field, const CLSDatabase& context, int isData);
 
 // Names for command titles. Empty when the value has none.
-std::string TocFormatName(uint8_t format);                      // READ TOC/PMA/ATIP Format
-std::string FeatureName(uint16_t feature);                      // GET CONFIGURATION feature
-std::string DiscStructureFormatName(bool bd, uint8_t format);   // READ DISC STRUCTURE Format Code
+std::string TocFormatName(uint8_t format);                    // READ TOC/PMA/ATIP Format
+std::string FeatureName(uint16_t feature);                    // GET CONFIGURATION feature
+std::string DiscStructureFormatName(bool bd, uint8_t format); // READ DISC STRUCTURE Format Code
 
 } // namespace DatabaseEngine

@@ -60,7 +60,8 @@ TEST(MultimediaValues, MsfAddresses) {
 
 TEST(MultimediaValues, ControlNibblesAndSpeedFactors) {
     EXPECT_EQ(FormatControlNibble(0x6), "06h (Data track, recorded uninterrupted + Digital copy permitted)");
-    EXPECT_EQ(FormatControlNibble(0x0), "00h (2 audio channels without pre-emphasis + Digital copy prohibited)");
+    EXPECT_EQ(FormatControlNibble(0x0),
+              "00h (2 audio channels without pre-emphasis + Digital copy prohibited)");
     EXPECT_EQ(FormatControlNibble(0xB),
               "0Bh (Audio channels with pre-emphasis of 50/15 \xC2\xB5s (reserved in CD-R/RW) + Digital copy "
               "permitted)");
@@ -123,8 +124,9 @@ TEST(MultimediaCommands, ExpectedLengthIsTheSmallerOfAskedAndAnnounced) {
         // READ HEADER always returns 8 bytes.
         {"44 00 00 00 00 10 00 00 FC 00", "01 00 00 00 00 00 00 10 CC CC", 8, 8},
         // GET PERFORMANCE asks for 8 + N descriptors of the type's size: type 3 gives 16 bytes.
-        {"AC 00 00 00 00 00 00 00 00 01 03 00", "00 00 00 24 00 00 00 00 CC CC CC CC CC CC CC CC CC CC CC CC "
-                                                "CC CC CC CC CC CC CC CC CC CC CC CC CC CC",
+        {"AC 00 00 00 00 00 00 00 00 01 03 00",
+         "00 00 00 24 00 00 00 00 CC CC CC CC CC CC CC CC CC CC CC CC "
+         "CC CC CC CC CC CC CC CC CC CC CC CC CC CC",
          24, 24},
         {"BD 00 00 00 00 00 00 00 01 00 00 00", "00 00 00 00 00 01 00 00 CC CC", 8, 8},
         // SEND CUE SHEET compares nothing: the size in the CDB is all there is.
@@ -152,8 +154,8 @@ TEST(MultimediaCommands, NegativeAddressesCountBackFromZero) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cdb);
-        const std::string value = ValueOf(DecodeWithMaster(kDvdWriter, HexBytes(c.cdb)).cdbFields,
-                                          "Logical Block Address");
+        const std::string value =
+            ValueOf(DecodeWithMaster(kDvdWriter, HexBytes(c.cdb)).cdbFields, "Logical Block Address");
         if (c.suffix != nullptr)
             EXPECT_THAT(value, EndsWith(c.suffix));
         else
@@ -191,7 +193,8 @@ TEST(MultimediaCommands, SendCueSheetOfATwoTrackAudioCd) {
     EXPECT_EQ(tracks[5]->m_strValue, "Lead-out");
     const auto times = AllNamed(d.dataFields, "Absolute Time (MSF)");
     EXPECT_EQ(times[2]->m_strValue, "00:02:00 (MSF) or 0 (LBA)");
-    EXPECT_EQ(ValueOf(d.dataFields, "Ctl"), "00h (2 audio channels without pre-emphasis + Digital copy prohibited)");
+    EXPECT_EQ(ValueOf(d.dataFields, "Ctl"),
+              "00h (2 audio channels without pre-emphasis + Digital copy prohibited)");
     EXPECT_THAT(ValueOf(d.dataFields, "Data Form of Main Data"), EndsWith(" (CD-DA)"));
 }
 
@@ -208,7 +211,8 @@ TEST(MultimediaCommands, ReadCapacityShowsTheSizeOnlyWhenBothValuesAreKnown) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data);
-        const Decoded d = DecodeWithMaster(kDvdWriter, HexBytes("25 00 00 00 00 00 00 00 00 00"), HexBytes(c.data));
+        const Decoded d =
+            DecodeWithMaster(kDvdWriter, HexBytes("25 00 00 00 00 00 00 00 00 00"), HexBytes(c.data));
         EXPECT_EQ(d.name, "Read Capacity (10)");
         EXPECT_EQ(ValueOf(d.dataFields, "Logical Block Address"), c.address);
         EXPECT_THAT(Findings(d.dataFields), IsEmpty());
@@ -216,8 +220,9 @@ TEST(MultimediaCommands, ReadCapacityShowsTheSizeOnlyWhenBothValuesAreKnown) {
 }
 
 TEST(MultimediaCommands, ReadFormatCapacitiesOfABlankDvdPlusRwAndAUsbFloppy) {
-    const Decoded dvd = DecodeWithMaster(kDvdWriter, HexBytes("23 00 00 00 00 00 00 00 FC 00"),
-                                         HexBytes("00 00 00 10 00 23 05 40 01 00 08 00 00 23 05 40 98 00 00 00"));
+    const Decoded dvd =
+        DecodeWithMaster(kDvdWriter, HexBytes("23 00 00 00 00 00 00 00 FC 00"),
+                         HexBytes("00 00 00 10 00 23 05 40 01 00 08 00 00 23 05 40 98 00 00 00"));
     EXPECT_EQ(dvd.expectedLength, 20);
     EXPECT_EQ(ValueOf(dvd.dataFields, "Descriptor Type"), "01h (Unformatted Media)");
     EXPECT_EQ(ValueOf(dvd.dataFields, "Format Type"), "26h");
@@ -225,9 +230,9 @@ TEST(MultimediaCommands, ReadFormatCapacitiesOfABlankDvdPlusRwAndAUsbFloppy) {
     EXPECT_THAT(Findings(dvd.dataFields), IsEmpty());
 
     // A 1.44 MB diskette: the current capacity and two formattable ones.
-    const Decoded floppy =
-        DecodeWithMaster(kUsbFloppy, HexBytes("23 00 00 00 00 00 00 00 FC 00"),
-                         HexBytes("00 00 00 18 00 00 0B 40 02 00 02 00 00 00 0B 40 00 00 02 00 00 00 04 D0 00 00 04 00"));
+    const Decoded floppy = DecodeWithMaster(
+        kUsbFloppy, HexBytes("23 00 00 00 00 00 00 00 FC 00"),
+        HexBytes("00 00 00 18 00 00 0B 40 02 00 02 00 00 00 0B 40 00 00 02 00 00 00 04 D0 00 00 04 00"));
     EXPECT_EQ(floppy.name, "Read Format Capacities");
     EXPECT_EQ(floppy.id & 0xFFFF, static_cast<uint32_t>(IndexType5));
     EXPECT_EQ(ValueOf(floppy.dataFields, "Descriptor Type"), "02h (Formatted Media)");
@@ -248,7 +253,8 @@ TEST(MultimediaCommands, ReadBufferCapacityInBytesAndInBlocks) {
 
     const Decoded empty = DecodeWithMaster(kDvdWriter, HexBytes("5C 01 00 00 00 00 00 00 0C 00"),
                                            HexBytes("00 0A 00 01 00 00 00 00 00 00 00 00"));
-    EXPECT_THAT(Findings(empty.dataFields), HasSubstr("The \"Available Length of Buffer\" field should not be zero."));
+    EXPECT_THAT(Findings(empty.dataFields),
+                HasSubstr("The \"Available Length of Buffer\" field should not be zero."));
 }
 
 TEST(MultimediaCommands, MechanismStatusAndRegionSettings) {
@@ -268,8 +274,9 @@ TEST(MultimediaCommands, MechanismStatusAndRegionSettings) {
 }
 
 TEST(MultimediaCommands, ReadSubChannelOfAnAudioCd) {
-    const Decoded mcn = DecodeWithMaster(kDvdWriter, HexBytes("42 00 40 02 00 00 00 00 18 00"),
-                                         HexBytes("00 15 00 14 02 00 00 00 80 30 37 36 37 34 39 30 30 36 38 32 34 30 00 00"));
+    const Decoded mcn =
+        DecodeWithMaster(kDvdWriter, HexBytes("42 00 40 02 00 00 00 00 18 00"),
+                         HexBytes("00 15 00 14 02 00 00 00 80 30 37 36 37 34 39 30 30 36 38 32 34 30 00 00"));
     EXPECT_EQ(ValueOf(mcn.dataFields, "Audio Status"), "15h (No current audio status to return)");
     EXPECT_THAT(ValueOf(mcn.dataFields, "Media Catalog Number"), HasSubstr("0767490068240"));
     EXPECT_THAT(Findings(mcn.dataFields), IsEmpty());
@@ -278,8 +285,9 @@ TEST(MultimediaCommands, ReadSubChannelOfAnAudioCd) {
     const Decoded bad = DecodeWithMaster(kDvdWriter, HexBytes("42 00 40 02 00 00 00 00 18 00"), broken);
     EXPECT_THAT(Findings(bad.dataFields), HasSubstr("The returned \"Zero\" is invalid."));
 
-    const Decoded isrc = DecodeWithMaster(kDvdWriter, HexBytes("42 00 40 03 00 00 01 00 18 00"),
-                                          HexBytes("00 15 00 14 03 10 01 00 80 55 53 52 43 31 37 30 33 31 32 33 34 00 00 00"));
+    const Decoded isrc =
+        DecodeWithMaster(kDvdWriter, HexBytes("42 00 40 03 00 00 01 00 18 00"),
+                         HexBytes("00 15 00 14 03 10 01 00 80 55 53 52 43 31 37 30 33 31 32 33 34 00 00 00"));
     EXPECT_EQ(isrc.name, "Read Sub-Channel - ISRC Track #1");
     EXPECT_EQ(ValueOf(isrc.dataFields, "CONTROL Q Sub-channel field"),
               "00h (2 audio channels without pre-emphasis + Digital copy prohibited)");
