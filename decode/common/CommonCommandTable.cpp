@@ -249,7 +249,7 @@ const OperationCodeEntry kCommonOperationCodes[] = {
 
 namespace {
 
-constexpr size_t CountSharedNamedRows() {
+size_t CountSharedNamedRows() {
     size_t count = 0;
     for (const OperationCodeEntry* row = kCommonOperationCodes; row->direction != kEndOfTable; ++row) {
         if (row->name != nullptr && row->deviceTypes == kAll)
