@@ -352,3 +352,28 @@ TEST(MultimediaCommands, MaintenanceServiceActionsAreNotKeyCommands) {
 }
 
 } // namespace
+
+namespace {
+
+// The format descriptor follows the header, or with IP the initialization pattern descriptor
+// (four bytes and the pattern its length gives).
+TEST(MultimediaCommands, FormatUnitFindsTheFormatDescriptor) {
+    const struct {
+        const char* data;
+        int32_t descriptor;
+    } cases[] = {
+        {"00 82 00 08 00 23 05 40 98 00 00 00", 4},
+        {"00 8A 00 08 00 01 00 04 AA BB CC DD 00 23 05 40 98 00 00 00", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        const Decoded d = DecodeWithMaster(kDvdWriter, HexBytes("04 11 00 00 00 00"), HexBytes(c.data));
+        const CLSFieldWnd* blocks = FieldNamed(d.dataFields, "Number of Blocks");
+        ASSERT_NE(blocks, nullptr);
+        EXPECT_EQ(blocks->m_nStartByte, c.descriptor);
+        EXPECT_EQ(ValueOf(d.dataFields, "Format Type"), "26h (DVD+RW Basic Format)");
+        EXPECT_THAT(Findings(d.cdbFields), IsEmpty());
+    }
+}
+
+} // namespace
