@@ -1206,14 +1206,6 @@ void ShowCapacity(const CLSDatabase& context, CLSFieldWndArray& fields, int addr
         field->m_strValue = text;
 }
 
-void DecodeReadCapacity10(CLSDatabase& context, CLSFieldWndArray& fields, int isData) {
-    DecodeCdbThen(context, fields, isData, kReadCapacity10Cdb, [&] {
-        DecodeFieldTable(context, fields, kReadCapacity10Data, 1);
-        if (context.Holds(1, 7))
-            ShowCapacity(context, fields, 4);
-    });
-}
-
 void DecodeReadCapacity16(CLSDatabase& context, CLSFieldWndArray& fields, int isData) {
     DecodeCdbThen(context, fields, isData, kReadCapacity16Cdb, [&] {
         DecodeFieldTable(context, fields, kReadCapacity16Data, 1);
@@ -1607,6 +1599,15 @@ std::string FormatCapacity(uint64_t lba, uint32_t blockLength, bool wide) {
         return StringPrintf("%s (%s) - %.1f Mbytes", hex.c_str(), decimal.c_str(),
                             static_cast<double>(bytes) / 1048576.0);
     return StringPrintf("%s (%s) - %.2f Gbytes", hex.c_str(), decimal.c_str(), gigabytes);
+}
+
+// Multimedia devices share the layout.
+void DecodeReadCapacity10(CLSDatabase& context, CLSFieldWndArray& fields, int isData) {
+    DecodeCdbThen(context, fields, isData, kReadCapacity10Cdb, [&] {
+        DecodeFieldTable(context, fields, kReadCapacity10Data, 1);
+        if (context.Holds(1, 7))
+            ShowCapacity(context, fields, 4);
+    });
 }
 
 const OperationCodeEntry* CLSPluginType0::OperationCodes() const {

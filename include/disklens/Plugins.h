@@ -119,9 +119,12 @@ class CLSPluginType5 : public CLSPluginBase {
 public:
     CLSPluginType5() : CLSPluginBase(IndexType5) {}
     int32_t DecodeCommand(CLSFieldWndArray& fields, int isData, uint32_t id) override;
+    // The multimedia mode pages (MMC-6).
+    void DecodeModePage(CLSFieldWndArray& fields, int isData, int32_t pageOffset, int32_t highlight) override;
 
 protected:
     const OperationCodeEntry* OperationCodes() const override;
+    void CompleteCommandName() override;
 };
 
 // Medium changers: type 8.

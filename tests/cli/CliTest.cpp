@@ -926,3 +926,20 @@ TEST(CliDecode, ChangerElementStatusShowsTagsTypesAndShades) {
 }
 
 } // namespace
+
+TEST(CliDecode, JsonOfACdDrivesRegionSettings) {
+    // REPORT KEY of an RPC-II DVD writer set to region 2: four vendor resets and five user
+    // changes left.
+    const json report =
+        json::parse(Cli({"decode", "--type", "5", "--cdb", "A4 00 00 00 00 00 00 00 00 08 08 00", "--data",
+                         "00 06 00 00 25 FD 01 00", "--json"})
+                        .out);
+    EXPECT_EQ(report["command"], "Report Key - Drive Region Settings");
+    EXPECT_EQ(report["expectedLength"], 8);
+    std::string mask;
+    for (const auto& field : report["data"]["fields"]) {
+        if (field["name"] == "Region Mask")
+            mask = field["value"];
+    }
+    EXPECT_EQ(mask, "11111101b");
+}

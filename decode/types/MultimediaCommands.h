@@ -1,0 +1,24 @@
+// The multimedia command set (MMC-6): the decoders of the commands whose data other multimedia
+// decoders lay out. Each decodes nothing yet; the GET CONFIGURATION, disc structure and disc,
+// track and event information decoders take their place.
+#pragma once
+
+#include "disklens/Database.h"
+#include "disklens/FieldWnd.h"
+
+namespace DatabaseEngine {
+
+void DecodeGetConfiguration(CLSDatabase& context, CLSFieldWndArray& fields, int isData);     // 46h
+void DecodeReadTocPmaAtip(CLSDatabase& context, CLSFieldWndArray& fields, int isData);       // 43h
+void DecodeGetEventStatus(CLSDatabase& context, CLSFieldWndArray& fields, int isData);       // 4Ah
+void DecodeReadDiscInformation(CLSDatabase& context, CLSFieldWndArray& fields, int isData);  // 51h
+void DecodeReadTrackInformation(CLSDatabase& context, CLSFieldWndArray& fields, int isData); // 52h
+void DecodeGetPerformance(CLSDatabase& context, CLSFieldWndArray& fields, int isData);       // ACh
+void DecodeReadDiscStructure(CLSDatabase& context, CLSFieldWndArray& fields, int isData);    // ADh
+void DecodeSendDiscStructure(CLSDatabase& context, CLSFieldWndArray& fields, int isData);    // BFh
+
+// The multimedia mode pages (page header, and the layouts the mode page registry gives).
+void DecodeMultimediaModePage(CLSDatabase& context, CLSFieldWndArray& fields, int isData, int32_t pageOffset,
+                              int32_t highlight);
+
+} // namespace DatabaseEngine
