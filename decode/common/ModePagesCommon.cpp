@@ -590,7 +590,7 @@ void DecodeDisconnectReconnectBody(ModePageDecode& page) {
     CLSFieldWnd* field = AddField(page.fields, page.view, 1, "Vendor Unique", Hex, page.offset + 16, 7, last,
                                   0, page.highlight);
     if (field != nullptr)
-        field->m_strValue = "Please refer to the device specification";
+        field->m_strValue = "See the device's product manual";
 }
 
 void DecodePeripheralDeviceBody(ModePageDecode& page) {

@@ -33,7 +33,7 @@ constexpr ValueName kSecurityProtocolNames[] = {
     {0xEA, "NVM Express"},
     {0xEB, "SCSA"},
     {0xEC, "JEDEC Universal Flash Storage"},
-    {0xED, "SD Card TrustedFlash specification"},
+    {0xED, "SD Card TrustedFlash Security"},
     {0xEE, "Authentication in Host Attachments of Transient Storage Devices"},
     {0xEF, "ATA Device Server Password Security"},
     kValueNameEnd,

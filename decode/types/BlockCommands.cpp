@@ -1215,7 +1215,7 @@ void DecodeReadCapacity16(CLSDatabase& context, CLSFieldWndArray& fields, int is
 }
 
 constexpr const char* kDefectFormatMismatch =
-    "ERROR:  Firmware or miniport bug detected.  The SBC specification states:\n\n\"If the requested defect "
+    "ERROR:  Firmware or miniport bug detected.  SBC-3 requires:\n\n\"If the requested defect "
     "list format and the returned defect list format are not the same,\nthen the device server shall "
     "transfer the defect data and then terminate the command with\nCHECK CONDITION status with the sense "
     "key set to RECOVERED ERROR and the additional\nsense code set to DEFECT LIST NOT FOUND.\"\n\nEither the "

@@ -175,7 +175,7 @@ TEST(BlockCommands, ReadDefectDataFormatMismatchNeedsACompletedCommandWithoutSen
         const CLSFieldWnd* format = FieldNamed(d.dataFields, "Defect List Format");
         ASSERT_NE(format, nullptr);
         EXPECT_EQ(format->m_nStartByte, 1);
-        EXPECT_EQ(format->m_strMessage.find("The SBC specification states") != std::string::npos, c.error);
+        EXPECT_EQ(format->m_strMessage.find("SBC-3 requires") != std::string::npos, c.error);
         // The descriptors follow the returned format (physical sector), not the requested one.
         EXPECT_EQ(ValueOf(d.dataFields, "Defect Sector Number"), "00000010h (16)");
     }
