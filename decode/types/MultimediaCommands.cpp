@@ -120,14 +120,6 @@ constexpr ValueName kAudioStatusNames[] = {
     kValueNameEnd,
 };
 
-constexpr ValueName kAdrNames[] = {
-    {0x0, "Q Sub-channel mode information not supplied"},
-    {0x1, "Q Sub-channel encodes current position data"},
-    {0x2, "Q Sub-channel encodes media catalog number"},
-    {0x3, "Q Sub-channel encodes ISRC"},
-    kValueNameEnd,
-};
-
 constexpr ValueName kCdDataModeNames[] = {
     {0x0, "Mode 0 or Audio"},
     {0x1, "Mode 1"},
@@ -228,12 +220,6 @@ constexpr ValueName kStreamingTypeNames[] = {
     kValueNameEnd,
 };
 
-constexpr ValueName kRotationControlNames[] = {
-    {0x0, "Media default rotation control"},
-    {0x1, "CAV"},
-    kValueNameEnd,
-};
-
 constexpr ValueName kCdSpeedRotationNames[] = {
     {0x0, "CLV Recording"},
     {0x1, "CAV Recording"},
@@ -251,12 +237,6 @@ constexpr ValueName kMechanismStateNames[] = {
     {0x2, "Scanning"},
     {0x3, "Active with Initiator, Composite, or Other Ports in use"},
     {0x7, "No State Information Available"},
-    kValueNameEnd,
-};
-
-constexpr ValueName kPerformanceTypeNames[] = {
-    {0x0, "Performance"}, {0x1, "Unusable Area"}, {0x2, "Defect Status Data"},
-    {0x3, "Write Speed"}, {0x4, "DBI"},           {0x5, "DBI cache zone"},
     kValueNameEnd,
 };
 
@@ -709,8 +689,6 @@ constexpr FieldTableEntry kTrackIsrc[] = {
     {19, 7, 19, 0, "Reserved", Hex, nullptr},
     kFieldTableEnd,
 };
-
-constexpr const char* kInvalidReturned = "ERROR:  Firmware bug detected.  The returned \"%s\" is invalid.";
 
 void DecodeReadSubChannel(CLSDatabase& context, CLSFieldWndArray& fields, int isData) {
     DecodeCdbThen(context, fields, isData, kReadSubChannelCdb, [&] {

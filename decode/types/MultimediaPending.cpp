@@ -5,11 +5,6 @@
 namespace DatabaseEngine {
 
 void DecodeGetConfiguration(CLSDatabase&, CLSFieldWndArray&, int) {}
-void DecodeReadTocPmaAtip(CLSDatabase&, CLSFieldWndArray&, int) {}
-void DecodeGetEventStatus(CLSDatabase&, CLSFieldWndArray&, int) {}
-void DecodeReadDiscInformation(CLSDatabase&, CLSFieldWndArray&, int) {}
-void DecodeReadTrackInformation(CLSDatabase&, CLSFieldWndArray&, int) {}
-void DecodeGetPerformance(CLSDatabase&, CLSFieldWndArray&, int) {}
 void DecodeReadDiscStructure(CLSDatabase&, CLSFieldWndArray&, int) {}
 void DecodeSendDiscStructure(CLSDatabase&, CLSFieldWndArray&, int) {}
 

@@ -85,12 +85,28 @@ void AppendNegativeLba(CLSFieldWnd& field, const CLSDatabase& context, int isDat
     field.m_strValue += " (-" + FormatDecimal(0x10000u - (value & 0xFFFFu)) + ")";
 }
 
-// The format, feature and structure names belong to the READ TOC/PMA/ATIP, GET CONFIGURATION and
-// disc structure decoders; until those name them, the titles carry no sub-name.
-std::string TocFormatName(uint8_t /*format*/) {
-    return {};
-}
+constexpr ValueName kAdrNames[] = {
+    {0x0, "Q Sub-channel mode information not supplied"},
+    {0x1, "Q Sub-channel encodes current position data"},
+    {0x2, "Q Sub-channel encodes media catalog number"},
+    {0x3, "Q Sub-channel encodes ISRC"},
+    kValueNameEnd,
+};
 
+constexpr ValueName kRotationControlNames[] = {
+    {0x0, "Media default rotation control"},
+    {0x1, "CAV"},
+    kValueNameEnd,
+};
+
+constexpr ValueName kPerformanceTypeNames[] = {
+    {0x0, "Performance"}, {0x1, "Unusable Area"}, {0x2, "Defect Status Data"},
+    {0x3, "Write Speed"}, {0x4, "DBI"},           {0x5, "DBI cache zone"},
+    kValueNameEnd,
+};
+
+// The feature and structure names belong to the GET CONFIGURATION and disc structure decoders; until those
+// name them, the titles carry no sub-name.
 std::string FeatureName(uint16_t /*feature*/) {
     return {};
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "disklens/Database.h"
+#include "disklens/FieldTable.h"
 #include "disklens/FieldWnd.h"
 
 #include <cstdint>
@@ -30,6 +31,15 @@ void AttachSpeedNote(CLSFieldWnd& field);
 // Appends " (-150)" to a 4-byte logical block address from FFFF0000h up (the lead-in and
 // pre-gap addresses that MMC counts back from 0).
 void AppendNegativeLba(CLSFieldWnd& field, const CLSDatabase& context, int isData);
+
+// Lists and texts that more than one multimedia decoder uses: the Q sub-channel ADR values, the
+// rotation control of performance descriptors, the GET PERFORMANCE types, and the finding for a
+// returned field that holds an impossible value.
+extern const ValueName kAdrNames[];
+extern const ValueName kRotationControlNames[];
+extern const ValueName kPerformanceTypeNames[];
+inline constexpr const char* kInvalidReturned =
+    "ERROR:  Firmware bug detected.  The returned \"%s\" is invalid.";
 
 // Names for command titles. Empty when the value has none.
 std::string TocFormatName(uint8_t format);                    // READ TOC/PMA/ATIP Format
