@@ -243,8 +243,9 @@ void DecodeDefectStatus(CLSDatabase& context, CLSFieldWndArray& fields) {
         for (int32_t bit = 0; bit < 8; ++bit, ++number) {
             CLSFieldWnd* field = AddField(fields, context, 1, StringPrintf("DS #%u", number), Binary, byte,
                                           bit, byte, bit, Shade1);
-            if (field != nullptr)
-                field->m_strValue = (context.ByteAt(1, byte) >> bit) & 1 ? "1" : "0";
+            // The bit alone, without the binary suffix: "1" or "0".
+            if (field != nullptr && field->m_strValue.ends_with('b'))
+                field->m_strValue.pop_back();
         }
     }
 }

@@ -196,6 +196,43 @@ TEST(CliDecode, DisksGoToTheBlockDecoder) {
     EXPECT_EQ(s["command"], "ATA Pass-Through (12) - SMART Read Data");
 }
 
+// A DVD writer's answers: a pressed audio CD's TOC in MSF form, and its write speeds (8x, 1x).
+TEST(CliDecode, MultimediaAddressesAndSpeedsReachTheJson) {
+    const json toc =
+        json::parse(Cli({"decode", "--json", "--type", "5", "--cdb", "43 02 00 00 00 00 00 00 14 00",
+                         "--data", "00 12 01 01 00 10 01 00 00 00 02 00 00 10 AA 00 00 0A 02 00"})
+                        .out);
+    EXPECT_EQ(toc["command"], "Read TOC/PMA/ATIP - TOC");
+    std::vector<std::string> starts, controls;
+    for (const auto& field : toc["data"]["fields"]) {
+        if (field["name"] == "Track Start Address")
+            starts.push_back(field["value"]);
+        if (field["name"] == "CONTROL Q Sub-channel field")
+            controls.push_back(field["value"]);
+    }
+    EXPECT_EQ(starts,
+              (std::vector<std::string>{"00:02:00 (MSF) or 0 (LBA)", "10:02:00 (MSF) or 45,000 (LBA)"}));
+    ASSERT_EQ(controls.size(), 2u);
+    EXPECT_EQ(controls[0], "00h (2 audio channels without pre-emphasis + Digital copy prohibited)");
+    EXPECT_EQ(toc["errors"], 0) << toc.dump(1);
+
+    const json speeds = json::parse(
+        Cli({"decode", "--json", "--type", "5", "--cdb", "AC 00 00 00 00 00 00 00 00 02 03 00", "--data",
+             "00 00 00 24 00 00 00 00 00 00 00 00 00 23 05 3F 00 00 56 90 00 00 2B 48 "
+             "00 00 00 00 00 23 05 3F 00 00 56 90 00 00 05 69"})
+            .out);
+    std::vector<json> writes;
+    for (const auto& field : speeds["data"]["fields"]) {
+        if (field["name"] == "Write Speed (kB/s)")
+            writes.push_back(field);
+    }
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[1]["value"], "00000569h (1,385) (CD=8x DVD=1.0x BD=0.3x)");
+    EXPECT_EQ(writes[1]["highlight"], 2);
+    EXPECT_NE(writes[1]["message"].get<std::string>().find("NOTE:  Since we do not know"), std::string::npos);
+    EXPECT_EQ(speeds["errors"], 0) << speeds.dump(1);
+}
+
 TEST(CliDecode, SenseIsShownAsItsOwnSectionInEveryForm) {
     // ILLEGAL REQUEST, INVALID FIELD IN CDB, field pointer to CDB byte 2; and a second sense whose
     // additional sense length of 0 is a finding of its own.
