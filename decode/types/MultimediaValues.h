@@ -32,6 +32,13 @@ void AttachSpeedNote(CLSFieldWnd& field);
 // pre-gap addresses that MMC counts back from 0).
 void AppendNegativeLba(CLSFieldWnd& field, const CLSDatabase& context, int isData);
 
+// The MMC profile numbers (36 names), the GET CONFIGURATION feature codes (61 names), and the
+// Data Block Type names that feature descriptors 0021h/002Dh and the write parameters mode page
+// share (indexed by the 4-bit Data Block Type, 16 names).
+extern const ValueName kProfileNames[];
+extern const ValueName kFeatureNames[];
+extern const char* const kDataBlockTypeNames[16];
+
 // Lists and texts that more than one multimedia decoder uses: the Q sub-channel ADR values, the
 // rotation control of performance descriptors, the GET PERFORMANCE types, and the finding for a
 // returned field that holds an impossible value.
