@@ -145,9 +145,13 @@ std::vector<std::string> CSysfs::DeviceChain(const std::string& path) const {
     const fs::path resolved = fs::canonical(path, ec);
     if (ec)
         return {};
-    const fs::path root = fs::canonical(m_strRoot, ec);
-    if (ec)
-        return {};
+    // The root is resolved once: it is asked for every unit of an enumeration.
+    if (m_strCanonicalRoot.empty()) {
+        m_strCanonicalRoot = fs::canonical(m_strRoot, ec).string();
+        if (ec)
+            return {};
+    }
+    const fs::path root = m_strCanonicalRoot;
     std::vector<std::string> chain;
     for (const auto& part : resolved.lexically_relative(root))
         chain.push_back(part.string());

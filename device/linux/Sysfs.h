@@ -53,6 +53,7 @@ private:
     bool Exists(const std::string& relative) const;
 
     std::string m_strRoot;
+    mutable std::string m_strCanonicalRoot;
 };
 
 } // namespace DeviceAccess::Linux
