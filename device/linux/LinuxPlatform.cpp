@@ -125,7 +125,10 @@ public:
     // bus/scsi/devices is read once an enumeration and its units handed out by class and by host:
     // one walk per host would make a machine of many hosts (every iSCSI session, USB disk and
     // libata port is one) quadratic to enumerate.
-    void BeginEnumeration() override { m_bUnitsListed = false; }
+    void BeginEnumeration() override {
+        m_bUnitsListed = false;
+        m_sysfs.ForgetHosts();
+    }
 
     std::vector<int> ListPorts() override { return m_sysfs.ListHosts(); }
 
