@@ -4,7 +4,6 @@
 
 namespace DatabaseEngine {
 
-void DecodeGetConfiguration(CLSDatabase&, CLSFieldWndArray&, int) {}
 void DecodeReadTocPmaAtip(CLSDatabase&, CLSFieldWndArray&, int) {}
 void DecodeGetEventStatus(CLSDatabase&, CLSFieldWndArray&, int) {}
 void DecodeReadDiscInformation(CLSDatabase&, CLSFieldWndArray&, int) {}
