@@ -28,18 +28,8 @@ const char* const kAllFeatures = kAllFeaturesCdb;
 
 // A reply: the feature header with its length worked out, then the descriptors.
 Bytes Reply(uint16_t currentProfile, const std::string& descriptors) {
-    const Bytes body = HexBytes(descriptors);
-    const auto length = static_cast<uint32_t>(body.size() + 4);
-    Bytes reply = {static_cast<uint8_t>(length >> 24),
-                   static_cast<uint8_t>(length >> 16),
-                   static_cast<uint8_t>(length >> 8),
-                   static_cast<uint8_t>(length),
-                   0x00,
-                   0x00,
-                   static_cast<uint8_t>(currentProfile >> 8),
-                   static_cast<uint8_t>(currentProfile)};
-    reply.insert(reply.end(), body.begin(), body.end());
-    return reply;
+    const size_t length = HexBytes(descriptors).size() + 4;
+    return HexBytes(StringPrintf("%08zX 0000 %04X ", length, currentProfile) + descriptors);
 }
 
 // The data fields of the decoder alone, as the dispatcher would get them before its own checks.
@@ -87,6 +77,17 @@ std::string MessageAt(const CLSFieldWndArray& fields, int32_t byte, int32_t bit)
     return field != nullptr ? field->m_strMessage : "<missing>";
 }
 
+// The ERROR and WARNING paragraphs of a list; the Data Block Type lines are neither.
+std::string Problems(const CLSFieldWndArray& fields) {
+    std::string out;
+    for (const CLSFieldWnd& field : fields) {
+        if (field.m_strMessage.find("ERROR:") != std::string::npos ||
+            field.m_strMessage.find("WARNING:") != std::string::npos)
+            out += field.m_strName + ": " + field.m_strMessage + "\n";
+    }
+    return out;
+}
+
 // No bit of the data is claimed twice and no field runs past the data.
 void ExpectNoOverlap(const CLSFieldWndArray& fields, int32_t dataLength) {
     std::vector<uint8_t> claimed(static_cast<size_t>(dataLength), 0);
@@ -117,7 +118,7 @@ TEST(GetConfiguration, CdbNamesTheRequest) {
     EXPECT_THAT(ValueOrMissing(d.cdbFields, "Requested Type"), HasSubstr("Exactly one Feature Header"));
     EXPECT_EQ(ValueOrMissing(d.cdbFields, "Starting Feature Number"), "0108h (Drive Serial Number)");
     EXPECT_EQ(ValueOrMissing(d.cdbFields, "Allocation Length"), "0010h (16)");
-    EXPECT_THAT(Findings(d.cdbFields), IsEmpty());
+    EXPECT_THAT(Problems(d.cdbFields), IsEmpty());
 }
 
 TEST(GetConfiguration, RealisticRepliesDecodeWithoutFindings) {
@@ -138,7 +139,7 @@ TEST(GetConfiguration, RealisticRepliesDecodeWithoutFindings) {
         EXPECT_EQ(d.name, "Get Configuration - All Feature Descriptors");
         EXPECT_EQ(d.dataLength, static_cast<int32_t>(data.size()));
         EXPECT_EQ(ValueOrMissing(d.dataFields, "Current Profile"), c.currentText);
-        EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+        EXPECT_THAT(Problems(d.dataFields), IsEmpty());
         ExpectNoOverlap(d.dataFields, d.dataLength);
         EXPECT_EQ(CoveredLength(d.dataFields), d.dataLength) << "every byte is shown";
     }
@@ -168,7 +169,8 @@ TEST(GetConfiguration, HeaderAndWalkLengths) {
         size_t featureCodes;
     } cases[] = {
         {"header only", "00 00 00 04 00 00 00 08", "", 0},
-        {"length 0", "00 00 00 00 00 00 00 08", invalid, 0},
+        // Below the header's own four bytes, and so below the eight that came.
+        {"length 0", "00 00 00 00 00 00 00 08", invalid + "\n\n" + tooSmall, 0},
         // Two descriptors, the announced length covering only the first.
         {"beyond the announced length", "00 00 00 0C 00 00 00 08 00 1D 01 00 01 00 03 00 01 05 03 00",
          tooSmall, 3},
@@ -237,7 +239,7 @@ TEST(GetConfiguration, CatalogueRowsVersionsAndLengths) {
     const auto vendor = Walk(Reply(0x001B, "FF 10 0D 04 12 34 56 78"));
     EXPECT_EQ(ValueOrMissing(vendor->fields, "Vendor Unique Feature Code"), "FF10h");
     EXPECT_EQ(AllNamed(vendor->fields, "Data").size(), 4u);
-    EXPECT_THAT(Findings(vendor->fields), IsEmpty());
+    EXPECT_THAT(Problems(vendor->fields), IsEmpty());
 }
 
 TEST(GetConfiguration, ReservedFieldsNameTheDefiningRevision) {
@@ -342,7 +344,7 @@ TEST(GetConfiguration, ListsInsideDescriptors) {
     EXPECT_EQ(ValueOrMissing(ossc->fields, "Profile Number 1"), "0043h (BD-RE)");
     EXPECT_EQ(ValueOrMissing(ossc->fields, "Profile Number 2"), "0041h (BD-R Sequential Recording)");
     EXPECT_EQ(FieldNamed(ossc->fields, "Profile Number 3"), nullptr);
-    EXPECT_THAT(Findings(ossc->fields), IsEmpty());
+    EXPECT_THAT(Problems(ossc->fields), IsEmpty());
 
     // Disc Control Blocks: one entry per four bytes.
     const auto dcb = Walk(Reply(0x001A, "01 0A 01 08 46 44 43 01 57 44 43 01"));
@@ -381,7 +383,7 @@ TEST(GetConfiguration, Multi110AgainstTheProfilesTheDriveLists) {
     const uint32_t id = master.Identify(name);
     CLSFieldWndArray fields;
     master.Decode(fields, 1, id);
-    EXPECT_THAT(Findings(fields), IsEmpty());
+    EXPECT_THAT(Problems(fields), IsEmpty());
 }
 
 TEST(GetConfiguration, SerialAtapiDrivesThatSayOtherwise) {
@@ -404,7 +406,7 @@ TEST(GetConfiguration, CutDescriptorsAreShownNotJudged) {
     const CLSFieldWnd* last = At(w->fields, 16, 7);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->m_strName, "Data");
-    EXPECT_THAT(Findings(w->fields), IsEmpty());
+    EXPECT_THAT(Problems(w->fields), IsEmpty());
     ExpectNoOverlap(w->fields, 17);
 }
 
