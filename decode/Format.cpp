@@ -168,4 +168,84 @@ std::string TrimRight(const std::string& text) {
     return text.substr(0, last);
 }
 
+namespace {
+
+// The bracket expression that starts at pattern[open]: whether it holds `c`, and the index after
+// its closing "]"; npos when it is never closed.
+size_t MatchBracket(std::string_view pattern, size_t open, unsigned char c, bool& matched) {
+    size_t i = open + 1;
+    const bool negate = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
+    if (negate)
+        ++i;
+    const auto next = [&]() -> unsigned char {
+        if (pattern[i] == '\\' && i + 1 < pattern.size())
+            ++i;
+        return static_cast<unsigned char>(pattern[i++]);
+    };
+    bool found = false;
+    for (bool first = true; i < pattern.size() && (first || pattern[i] != ']'); first = false) {
+        const unsigned char low = next();
+        unsigned char high = low;
+        if (i + 1 < pattern.size() && pattern[i] == '-' && pattern[i + 1] != ']') {
+            ++i;
+            high = next();
+        }
+        found = found || (low <= c && c <= high);
+    }
+    if (i >= pattern.size())
+        return std::string_view::npos;
+    matched = found != negate;
+    return i + 1;
+}
+
+} // namespace
+
+bool GlobMatch(std::string_view pattern, std::string_view text) {
+    constexpr size_t kNone = std::string_view::npos;
+    size_t p = 0;
+    size_t t = 0;
+    // Where the last "*" left off: a mismatch retries with that star taking one character more.
+    size_t starP = kNone;
+    size_t starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size()) {
+            const char c = pattern[p];
+            if (c == '*') {
+                starP = ++p;
+                starT = t;
+                continue;
+            }
+            if (c == '?') {
+                ++p;
+                ++t;
+                continue;
+            }
+            bool matched = false;
+            const size_t after =
+                c == '[' ? MatchBracket(pattern, p, static_cast<unsigned char>(text[t]), matched) : kNone;
+            if (after != kNone) {
+                if (matched) {
+                    p = after;
+                    ++t;
+                    continue;
+                }
+            } else {
+                const size_t literal = c == '\\' && p + 1 < pattern.size() ? p + 1 : p;
+                if (pattern[literal] == text[t]) {
+                    p = literal + 1;
+                    ++t;
+                    continue;
+                }
+            }
+        }
+        if (starP == kNone)
+            return false;
+        p = starP;
+        t = ++starT;
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
 } // namespace DatabaseEngine

@@ -4,7 +4,6 @@
 
 namespace DatabaseEngine {
 
-void DecodeGetConfiguration(CLSDatabase&, CLSFieldWndArray&, int) {}
 void DecodeReadDiscStructure(CLSDatabase&, CLSFieldWndArray&, int) {}
 void DecodeSendDiscStructure(CLSDatabase&, CLSFieldWndArray&, int) {}
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace DatabaseEngine {
 
@@ -41,5 +42,10 @@ size_t Utf8SequenceLength(const uint8_t* bytes, size_t count);
 // White space trimmed at both ends / at the end.
 std::string Trim(const std::string& text);
 std::string TrimRight(const std::string& text);
+
+// Shell-style wildcard match of the whole text: "?" one character, "*" any run, "[a-z]" one of a
+// set ("!" or "^" first negates it, "]" first is a member), and a backslash makes the next
+// character literal. An unclosed "[" stands for itself. Case-sensitive.
+bool GlobMatch(std::string_view pattern, std::string_view text);
 
 } // namespace DatabaseEngine

@@ -4,6 +4,7 @@
 #include "ElevatedRights.h"
 #include "disklens/device/HexBytes.h"
 #include "support/ChangerSamples.h"
+#include "support/ConfigurationSamples.h"
 #include "support/DecodeFixture.h"
 #include "support/DiagnosticSamples.h"
 #include "support/ModeSenseSamples.h"
@@ -231,6 +232,24 @@ TEST(CliDecode, MultimediaAddressesAndSpeedsReachTheJson) {
     EXPECT_EQ(writes[1]["highlight"], 2);
     EXPECT_NE(writes[1]["message"].get<std::string>().find("NOTE:  Since we do not know"), std::string::npos);
     EXPECT_EQ(speeds["errors"], 0) << speeds.dump(1);
+}
+
+TEST(CliDecode, MultimediaDrivesListTheirFeatures) {
+    namespace samples = DiskLensTest::ConfigurationSamples;
+    const CliRun run = Cli({"decode", "--json", "--type", "5", "--bus", "11", "--cdb",
+                            samples::kAllFeaturesCdb, "--data", samples::kDvdWriterReply});
+    ASSERT_EQ(run.status, ExitDecoded) << run.err;
+    const json j = json::parse(run.out);
+    EXPECT_EQ(j["command"], "Get Configuration - All Feature Descriptors");
+    EXPECT_EQ(j["errors"], 0) << j.dump(1);
+    EXPECT_EQ(j["warnings"], 0) << j.dump(1);
+    std::set<std::string> values;
+    for (const json& f : j["data"]["fields"])
+        values.insert(f["value"].get<std::string>());
+    EXPECT_TRUE(values.count("001Bh (DVD+R)")) << "the current profile";
+    for (const char* feature : {"0000h (Profile List)", "0001h (Core)", "001Fh (DVD Read)",
+                                "0108h (Drive Serial Number)", "010Ch (Firmware Information)"})
+        EXPECT_TRUE(values.count(feature)) << feature;
 }
 
 TEST(CliDecode, SenseIsShownAsItsOwnSectionInEveryForm) {
