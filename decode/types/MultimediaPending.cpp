@@ -10,7 +10,5 @@ void DecodeGetEventStatus(CLSDatabase&, CLSFieldWndArray&, int) {}
 void DecodeReadDiscInformation(CLSDatabase&, CLSFieldWndArray&, int) {}
 void DecodeReadTrackInformation(CLSDatabase&, CLSFieldWndArray&, int) {}
 void DecodeGetPerformance(CLSDatabase&, CLSFieldWndArray&, int) {}
-void DecodeReadDiscStructure(CLSDatabase&, CLSFieldWndArray&, int) {}
-void DecodeSendDiscStructure(CLSDatabase&, CLSFieldWndArray&, int) {}
 
 } // namespace DatabaseEngine

@@ -95,8 +95,4 @@ std::string FeatureName(uint16_t /*feature*/) {
     return {};
 }
 
-std::string DiscStructureFormatName(bool /*bd*/, uint8_t /*format*/) {
-    return {};
-}
-
 } // namespace DatabaseEngine
