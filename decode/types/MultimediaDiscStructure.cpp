@@ -9,6 +9,7 @@
 #include "types/MultimediaValues.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace DatabaseEngine {
@@ -1425,8 +1426,9 @@ void DecodeMediaKeyBlock(const CLSDatabase& context, CLSFieldWndArray& fields, c
         DecodeFieldTable(context, fields, kMkbRecordHeader, 1, base, shade);
         switch (type) {
         case 0x02:
+            // The signature ends with the record; padding may follow the last record of a pack.
             AddRepeatedFields(fields, context, base + 4,
-                              static_cast<int32_t>(std::min<int64_t>(L + R + 3, INT32_MAX)), "Signature Data",
+                              static_cast<int32_t>(std::min<int64_t>(L + R - 1, INT32_MAX)), "Signature Data",
                               8, shade);
             break;
         case 0x04:

@@ -2,6 +2,7 @@
 // its length conventions, and the DVD, BD and AACS structures. QEMU's CD drives answer only the
 // capability list (and refuse the rest for a CD medium); everything else is built from MMC-6 and
 // the disc format books, each fixture naming the device it imitates.
+#include "LogPageFixture.h"
 #include "disklens/Database.h"
 #include "disklens/Format.h"
 #include "support/DecodeFixture.h"
@@ -48,6 +49,13 @@ const CLSFieldWnd* FieldAt(const CLSFieldWndArray& fields, int32_t startByte, in
             return &field;
     }
     return nullptr;
+}
+
+// No finding and no bit that two fields claim, in the CDB and in the data.
+void ExpectSound(const Decoded& d) {
+    EXPECT_THAT(Findings(d.cdbFields) + Findings(d.dataFields), IsEmpty());
+    EXPECT_THAT(OverlappingBits(d.cdbFields), IsEmpty());
+    EXPECT_THAT(OverlappingBits(d.dataFields), IsEmpty());
 }
 
 // A structure of `total` bytes: the Data Structure Length for it, the header bytes and `body` at 4.
@@ -103,7 +111,7 @@ TEST(DiscStructure, ShortCdbGetsNoFields) {
 TEST(DiscStructure, DvdRomPhysicalFormatInformation) {
     const Decoded d =
         DecodeWithMaster(kDvdWriter, HexBytes("AD 00 00 00 00 00 00 00 08 04 00 00"), DvdRomPhysicalFormat());
-    EXPECT_THAT(Findings(d.cdbFields) + Findings(d.dataFields), IsEmpty());
+    ExpectSound(d);
     EXPECT_EQ(ValueOf(d.dataFields, "Part Version"), "1h (ECMA-267/268)");
     EXPECT_EQ(ValueOf(d.dataFields, "Disk Category"), "00h (DVD-ROM)");
     EXPECT_EQ(ValueOf(d.dataFields, "Maximum Read Rate"), "02h (10.08 Mbps)");
@@ -142,7 +150,7 @@ TEST(DiscStructure, StructureLengthChecks) {
         const CLSFieldWnd* length = FieldNamed(d.dataFields, "Data Structure Length");
         ASSERT_NE(length, nullptr);
         if (c.finding == nullptr) {
-            EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+            ExpectSound(d);
         } else {
             EXPECT_THAT(length->m_strMessage, HasSubstr(c.finding));
             EXPECT_EQ(length->m_nHighlight, Error);
@@ -160,10 +168,9 @@ TEST(DiscStructure, QemuCapabilityListFollowsTheHeaderConvention) {
     EXPECT_EQ(codes[1]->m_nHighlight, Shade2);
     // Lengths 4 above the table (0804h for 00h) are QEMU's convention: only the missing FFh
     // descriptor is reported.
-    EXPECT_EQ(
-        Findings(d.dataFields),
-        "WARNING:  The drive should return support for the \"Disc Structure Capability List\" structure "
-        "(Format Code FFh).");
+    EXPECT_EQ(Findings(d.dataFields), "Data Structure Length: WARNING:  The drive should return support for "
+                                      "the \"Disc Structure Capability "
+                                      "List\" structure (Format Code FFh).");
 
     // Under that convention a descriptor of 00h that gives the bare 0800h is the odd one out.
     const Decoded odd =
@@ -210,7 +217,7 @@ TEST(DiscStructure, DvdPlusRwDriveCapabilityListIsSound) {
                                                 "00 40 08 04 01 40 00 08 03 40 00 00 04 40 08 04 "
                                                 "05 C0 00 08 0F C0 00 16 11 40 01 04 30 C0 00 00 "
                                                 "C0 C0 00 08 FF 40 00 00"));
-    EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+    ExpectSound(d);
     EXPECT_EQ(AllNamed(d.dataFields, "Format Code").size(), 10u);
 }
 
@@ -280,7 +287,7 @@ TEST(DiscStructure, DiscControlBlocks) {
     EXPECT_THAT(ValueOf(d.cdbFields, "Address"), EndsWith(" (SDC)"));
     const CLSFieldWnd* descriptor = FieldNamed(d.dataFields, "Content Descriptor");
     EXPECT_THAT(descriptor->m_strMessage, HasSubstr("does not match the requested"));
-    EXPECT_EQ(ValueOf(d.dataFields, "Vendor ID").substr(64), " (PHILIPS)");
+    EXPECT_THAT(ValueOf(d.dataFields, "Vendor ID"), EndsWith("h (PHILIPS)"));
     EXPECT_EQ(FieldNamed(d.dataFields, "Unknown Content Descriptor Actions")->m_strMessage,
               "Bit 0 = 1b - Not Allowed - Recording within the user data area\n"
               "Bit 1 = 0b - Allowed - Reading DCBs\n"
@@ -295,7 +302,7 @@ TEST(DiscStructure, DiscControlBlocks) {
     list[47] = 2;
     PutText(list, 48, "SDC\0WDC\0DVD\0SDC\0WDC");
     const Decoded l = DecodeWithMaster(kDvdWriter, HexBytes("AD 00 FF FF FF FF 00 30 00 44 00 00"), list);
-    EXPECT_THAT(Findings(l.dataFields), IsEmpty());
+    ExpectSound(l);
     const struct {
         const char* name;
         int32_t start;
@@ -333,7 +340,7 @@ Bytes BdDiscInformation(const char* type, int units) {
 TEST(DiscStructure, BdDiscInformationUnits) {
     const Bytes cdb = HexBytes("AD 01 00 00 00 00 00 00 10 04 00 00");
     const Decoded r = DecodeWithMaster(kDvdWriter, cdb, BdDiscInformation("BDR", 3));
-    EXPECT_THAT(Findings(r.dataFields), IsEmpty());
+    ExpectSound(r);
     const auto headers = AllNamed(r.dataFields, "Disc Information Identifier");
     ASSERT_EQ(headers.size(), 3u);
     EXPECT_EQ(headers[0]->m_nHighlight, Shade1);
@@ -393,7 +400,7 @@ TEST(DiscStructure, BdBurstCuttingArea) {
     data[36] = 0x0A;
     data[52] = 0x0B;
     const Decoded d = DecodeWithMaster(kDvdWriter, HexBytes("AD 01 00 00 00 00 00 03 00 44 00 00"), data);
-    EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+    ExpectSound(d);
     EXPECT_EQ(ValueOf(d.dataFields, "Disc Manufacturer Code"), "0001h (Sony\t)");
     EXPECT_EQ(AllNamed(d.dataFields, "Content Code").size(), 4u);
     EXPECT_EQ(AllNamed(d.dataFields, "BCA Data").size(), 45u);
@@ -412,7 +419,7 @@ TEST(DiscStructure, DvdRamDiscDefinitionStructure) {
              static_cast<uint8_t>(lsn)});
     }
     const Decoded d = DecodeWithMaster(kDvdWriter, HexBytes("AD 00 00 00 00 00 00 08 08 04 00 00"), data);
-    EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+    ExpectSound(d);
     EXPECT_EQ(ValueOf(d.dataFields, "Number of Zones"), "0023h");
     EXPECT_EQ(ValueOf(d.dataFields, "Start LSN for Zone34"), "00088000h");
     EXPECT_EQ(AllNamed(d.dataFields, "Reserved").back()->m_nEndByte, 2051);
@@ -442,19 +449,22 @@ TEST(DiscStructure, AacsMediaKeyBlockPackZero) {
     for (const Bytes* r : {&verify, &keys, &end})
         body.insert(body.end(), r->begin(), r->end());
     data.insert(data.end(), body.begin(), body.end());
-    ASSERT_EQ(data.size(), 236u);
+    // The pack is padded with zeros after the end record.
+    data.resize(252, 0);
+    data[1] = 0xFA;
 
     const Decoded d = DecodeWithMaster(kDvdWriter, HexBytes("AD 01 00 00 00 00 00 83 01 00 00 00"), data);
-    EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+    ExpectSound(d);
     EXPECT_EQ(d.name, "Read Disc Structure (BD) - AACS Media Key Block");
     EXPECT_EQ(ValueOf(d.dataFields, "Total Packs"), "01h (1)");
-    EXPECT_EQ(AllNamed(d.dataFields, "Record Type").size(), 6u);
+    EXPECT_EQ(AllNamed(d.dataFields, "Record Type").size(), 7u);
     EXPECT_EQ(ValueOf(d.dataFields, "Record Type"), "10h (Type and Version)");
     EXPECT_EQ(ValueOf(d.dataFields, "Host ID"), "010203040506h");
     EXPECT_NE(FieldNamed(d.dataFields, "Drive ID"), nullptr);
     EXPECT_NE(FieldNamed(d.dataFields, "Number of Entries in Signature Block 1"), nullptr);
     EXPECT_EQ(AllNamed(d.dataFields, "Media Key Data").size(), 2u);
     EXPECT_EQ(AllNamed(d.dataFields, "Signature Data").back()->m_nEndByte, 235);
+    EXPECT_EQ(AllNamed(d.dataFields, "Record Type").back()->m_nStartByte, 236);
 }
 
 TEST(DiscStructure, OtherMediaKeyBlockPacksAreShownRaw) {
@@ -477,8 +487,8 @@ TEST(DiscStructure, DvdStructuresLayOutTheirUnits) {
     Put(leadIn, 28, HexBytes("04 20 20 20 20 20 20 00"));
     Put(leadIn, 36, HexBytes("05 00 00 00 00 00 01 00"));
     const Decoded l = DecodeWithMaster(kDvdWriter, HexBytes("AD 00 00 00 00 00 00 0E 00 2C 00 00"), leadIn);
-    EXPECT_THAT(Findings(l.dataFields), IsEmpty());
-    EXPECT_EQ(ValueOf(l.dataFields, "Track Pitch"), "1h (0.74 um)");
+    ExpectSound(l);
+    EXPECT_EQ(ValueOf(l.dataFields, "Track Pitch"), "01h (0.74 um)");
     EXPECT_EQ(ValueOf(l.dataFields, "Manufacturer ID"), "TYG03");
     EXPECT_EQ(AllNamed(l.dataFields, "Field ID")[1]->m_nHighlight, Shade2);
 
@@ -487,7 +497,7 @@ TEST(DiscStructure, DvdStructuresLayOutTheirUnits) {
     PutText(adip, 23, "MKM-003 ");
     PutText(adip, 31, "R02");
     const Decoded a = DecodeWithMaster(kDvdWriter, HexBytes("AD 00 00 00 00 00 00 11 01 04 00 00"), adip);
-    EXPECT_THAT(Findings(a.dataFields), IsEmpty());
+    ExpectSound(a);
     EXPECT_EQ(ValueOf(a.dataFields, "Part Version"), "1h (ECMA-364)");
     EXPECT_EQ(AllNamed(a.dataFields, "Extended Information Block 5").back()->m_nEndByte, 251);
     EXPECT_EQ(AllNamed(a.dataFields, "Reserved for use in the control data zone").size(), 1u);
