@@ -5,6 +5,7 @@
 #pragma once
 
 #include "disklens/Database.h"
+#include "disklens/FieldTable.h"
 #include "disklens/FieldWnd.h"
 
 #include <cstdint>
@@ -30,6 +31,13 @@ void AttachSpeedNote(CLSFieldWnd& field);
 // Appends " (-150)" to a 4-byte logical block address from FFFF0000h up (the lead-in and
 // pre-gap addresses that MMC counts back from 0).
 void AppendNegativeLba(CLSFieldWnd& field, const CLSDatabase& context, int isData);
+
+// The MMC profile numbers (36 names), the GET CONFIGURATION feature codes (61 names), and the
+// Data Block Type names that feature descriptors 0021h/002Dh and the write parameters mode page
+// share (indexed by the 4-bit Data Block Type, 16 names).
+extern const ValueName kProfileNames[];
+extern const ValueName kFeatureNames[];
+extern const char* const kDataBlockTypeNames[16];
 
 // Names for command titles. Empty when the value has none.
 std::string TocFormatName(uint8_t format);                    // READ TOC/PMA/ATIP Format

@@ -89,6 +89,9 @@ TEST(MultimediaCommands, TitlesNameTheFormRequested) {
         {"42 00 40 03 00 00 05 00 18 00", "Read Sub-Channel - ISRC Track #5"},
         {"42 00 40 07 00 00 00 00 18 00", "Read Sub-Channel"},
         {"46 00 00 00 00 00 00 10 00 00", "Get Configuration - All Feature Descriptors"},
+        {"46 02 01 08 00 00 00 10 00 00", "Get Configuration - Drive Serial Number"},
+        {"46 01 00 00 00 00 00 10 00 00", "Get Configuration - Profile List"},
+        {"46 02 FF 10 00 00 00 10 00 00", "Get Configuration"},
         {"52 01 00 00 00 00 00 01 00 00", "Read Track Information - Lead-in Area"},
         {"52 01 00 00 00 07 00 01 00 00", "Read Track Information - Track #7"},
         {"52 01 00 00 00 FF 00 01 00 00", "Read Track Information - Invisible/Incomplete Track"},
@@ -377,3 +380,28 @@ TEST(MultimediaCommands, FormatUnitFindsTheFormatDescriptor) {
 }
 
 } // namespace
+
+// The shared name lists: the lookups rely on a terminated list in ascending order, and the Data
+// Block Type list is indexed by a 4-bit field.
+TEST(MultimediaValues, NameListsAreTerminatedAscendingAndComplete) {
+    const struct {
+        const ValueName* list;
+        size_t count;
+    } lists[] = {{kProfileNames, 36}, {kFeatureNames, 61}};
+    for (const auto& l : lists) {
+        size_t n = 0;
+        for (; l.list[n].name != nullptr; ++n) {
+            if (n > 0) {
+                EXPECT_LT(l.list[n - 1].value, l.list[n].value) << l.list[n].name;
+            }
+        }
+        EXPECT_EQ(n, l.count);
+    }
+    EXPECT_STREQ(FindValueName(kProfileNames, 0xFFFF),
+                 "Logical Unit does not conform to a Standard Profile.");
+    EXPECT_EQ(FeatureName(0x0142), "OSSC Feature");
+    EXPECT_EQ(FeatureName(0x0036), "");
+    EXPECT_STREQ(kDataBlockTypeNames[15], "Vendor Specific");
+    EXPECT_STREQ(kDataBlockTypeNames[8],
+                 "Block Size = 2048 - Mode 1 (ISO/IEC 10149): 2048 bytes of user data");
+}
