@@ -1383,25 +1383,36 @@ void DecodeBdStructure(const CLSDatabase& context, CLSFieldWndArray& fields, uin
     }
 }
 
-// Signature blocks of a host or drive revocation list record at L of R bytes.
-void DecodeRevocationList(const CLSDatabase& context, CLSFieldWndArray& fields, int64_t L, int64_t R,
+// Where the contents of a media key block record may lie: inside the record, so that a record
+// too short for its layout never claims the bytes of the next one. A record length of 0 ends the
+// walk, so nothing follows that record to be protected.
+struct MkbRecord {
+    int64_t L = 0;
+    int64_t R = 0;
+    bool Holds(int64_t last) const { return R == 0 || last < L + R; }
+    int32_t Limit() const { return R == 0 ? -1 : static_cast<int32_t>(std::min<int64_t>(R, INT32_MAX)); }
+};
+
+// Signature blocks of a host or drive revocation list record.
+void DecodeRevocationList(const CLSDatabase& context, CLSFieldWndArray& fields, const MkbRecord& record,
                           int32_t shade, bool host) {
-    const auto base = static_cast<int32_t>(L);
-    DecodeFieldTable(context, fields, kMkbRevocationList, 1, base, shade);
+    const int64_t L = record.L;
+    DecodeFieldTable(context, fields, kMkbRevocationList, 1, static_cast<int32_t>(L), shade, record.Limit());
     if (!context.Holds(1, L + 8))
         return;
-    const int64_t end = std::min<int64_t>(L + R, context.m_nDataLength);
+    const int64_t end = std::min<int64_t>(L + record.R, context.m_nDataLength);
     int64_t p = L + 8;
     for (int block = 1; p + 3 < end; ++block) {
         DecodeFieldTable(context, fields, kMkbSignatureBlock, 1, static_cast<int32_t>(p), shade);
         if (CLSFieldWnd* field = FindField(fields, static_cast<int32_t>(p), 7))
             field->m_strName = StringPrintf("Number of Entries in Signature Block %d", block);
         const auto m = static_cast<int64_t>(context.ReadAt(1, p, 4));
-        for (int64_t i = 0; i < m && p + 4 + 8 * i < context.m_nDataLength; ++i)
+        for (int64_t i = 0; i < m && p + 4 + 8 * i < context.m_nDataLength && record.Holds(p + 11 + 8 * i);
+             ++i)
             DecodeFieldTable(context, fields, host ? kMkbHostEntry : kMkbDriveEntry, 1,
                              static_cast<int32_t>(p + 4 + 8 * i), shade);
         const int64_t signature = p + 4 + 8 * m;
-        if (signature < context.m_nDataLength)
+        if (signature < context.m_nDataLength && record.Holds(signature + 39))
             DecodeFieldTable(context, fields, kMkbSignature, 1, static_cast<int32_t>(signature), shade);
         p = signature + 40;
     }
@@ -1421,9 +1432,13 @@ void DecodeMediaKeyBlock(const CLSDatabase& context, CLSFieldWndArray& fields, c
     int32_t shade = Shade1;
     while (L + 3 < x.N) {
         const uint8_t type = context.ByteAt(1, L);
-        const auto R = static_cast<int64_t>(context.ReadAt(1, L + 1, 3));
+        const MkbRecord record{L, static_cast<int64_t>(context.ReadAt(1, L + 1, 3))};
+        const int64_t R = record.R;
         const auto base = static_cast<int32_t>(L);
         DecodeFieldTable(context, fields, kMkbRecordHeader, 1, base, shade);
+        // A length shorter than the record header cannot lead to the next record.
+        if (R > 0 && R < 4)
+            break;
         switch (type) {
         case 0x02:
             // The signature ends with the record; padding may follow the last record of a pack.
@@ -1442,21 +1457,21 @@ void DecodeMediaKeyBlock(const CLSDatabase& context, CLSFieldWndArray& fields, c
                                  shade);
             break;
         case 0x07:
-            DecodeFieldTable(context, fields, kMkbSubsetDifferenceIndex, 1, base, shade);
+            DecodeFieldTable(context, fields, kMkbSubsetDifferenceIndex, 1, base, shade, record.Limit());
             for (int64_t i = 0; i < (R - 8) / 3 && context.Holds(1, L + 10 + 3 * i); ++i)
                 AddField(fields, context, 1, StringPrintf("Offset %d", static_cast<int>(i)), Hex,
                          static_cast<int32_t>(L + 8 + 3 * i), 7, static_cast<int32_t>(L + 10 + 3 * i), 0,
                          shade);
             break;
         case 0x10:
-            DecodeFieldTable(context, fields, kMkbTypeAndVersion, 1, base, shade);
+            DecodeFieldTable(context, fields, kMkbTypeAndVersion, 1, base, shade, record.Limit());
             break;
         case 0x20:
         case 0x21:
-            DecodeRevocationList(context, fields, L, R, shade, type == 0x21);
+            DecodeRevocationList(context, fields, record, shade, type == 0x21);
             break;
         case 0x81:
-            DecodeFieldTable(context, fields, kMkbVerifyMediaKey, 1, base, shade);
+            DecodeFieldTable(context, fields, kMkbVerifyMediaKey, 1, base, shade, record.Limit());
             break;
         default:
             break;

@@ -467,6 +467,27 @@ TEST(DiscStructure, AacsMediaKeyBlockPackZero) {
     EXPECT_EQ(AllNamed(d.dataFields, "Record Type").back()->m_nStartByte, 236);
 }
 
+TEST(DiscStructure, MediaKeyBlockRecordsStayInsideTheirLength) {
+    const struct {
+        const char* records; // after the header
+        const char* absent;  // a field that would reach into the next record
+    } cases[] = {
+        {"10 00 00 08 00 00 00 03 02 00 00 04", "Version Number"},
+        {"81 00 00 0C 00 00 00 00 00 00 00 00 02 00 00 04", "Verification Data"},
+        {"21 00 00 14 00 00 00 01 00 00 00 01 00 00 01 02 03 04 05 06 02 00 00 04", "Signature"},
+        // Shorter than its own header: the walk cannot go on.
+        {"05 00 00 02 02 00 00 04", "Media Key Data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        const Bytes records = HexBytes(c.records);
+        const Decoded d = DecodeWithMaster(kDvdWriter, HexBytes("AD 01 00 00 00 00 00 83 01 00 00 00"),
+                                           Structure(4 + records.size(), records, 1));
+        EXPECT_THAT(OverlappingBits(d.dataFields), IsEmpty());
+        EXPECT_EQ(FieldNamed(d.dataFields, c.absent), nullptr);
+    }
+}
+
 TEST(DiscStructure, OtherMediaKeyBlockPacksAreShownRaw) {
     Bytes data = Structure(36, {}, 4);
     const Decoded d = DecodeWithMaster(kDvdWriter, HexBytes("AD 01 00 00 00 02 00 83 01 00 00 00"), data);
