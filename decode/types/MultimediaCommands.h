@@ -1,6 +1,6 @@
-// The multimedia command set (MMC-6): the decoders of the commands whose data other multimedia
-// decoders lay out. Each decodes nothing yet; the GET CONFIGURATION, disc structure and disc,
-// track and event information decoders take their place.
+// The multimedia command set (MMC-6): the decoders of the commands whose layouts live in files of
+// their own (MultimediaConfiguration, MultimediaDiscInfo, MultimediaPerformance,
+// MultimediaDiscStructure), routed from CLSPluginType5.
 #pragma once
 
 #include "disklens/Database.h"

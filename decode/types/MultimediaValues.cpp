@@ -233,15 +233,9 @@ constexpr ValueName kPerformanceTypeNames[] = {
     kValueNameEnd,
 };
 
-// The structure names belong to the disc structure decoders; until those name them, the titles
-// carry no sub-name.
 std::string FeatureName(uint16_t feature) {
     const char* name = FindValueName(kFeatureNames, feature);
     return name != nullptr ? name : std::string();
-}
-
-std::string DiscStructureFormatName(bool /*bd*/, uint8_t /*format*/) {
-    return {};
 }
 
 } // namespace DatabaseEngine

@@ -299,6 +299,27 @@ TEST(CliDecode, SenseIsShownAsItsOwnSectionInEveryForm) {
     EXPECT_TRUE(flagged) << broken.dump(1);
 }
 
+TEST(CliDecode, DvdRomPhysicalFormatNamesItsEcmaStandard) {
+    // A pressed single-layer DVD-ROM: book type 01h (DVD-ROM, part version 1), 2052 bytes.
+    std::vector<uint8_t> data(2052, 0);
+    const uint8_t head[] = {0x08, 0x02, 0x00, 0x00, 0x01, 0x02, 0x01, 0x00,
+                            0x00, 0x03, 0x00, 0x00, 0x00, 0x26, 0x05, 0x3F};
+    std::copy(std::begin(head), std::end(head), data.begin());
+    const json j = json::parse(Cli({"decode", "--json", "--type", "5", "--cdb",
+                                    "AD 00 00 00 00 00 00 00 08 04 00 00", "--data", FormatHexBytes(data)})
+                                   .out);
+    EXPECT_EQ(j["command"], "Read Disc Structure (DVD) - Physical Format Information");
+    EXPECT_EQ(j["errors"], 0) << j.dump(1);
+    bool found = false;
+    for (const json& f : j["data"]["fields"]) {
+        if (f["name"] == "Part Version") {
+            found = true;
+            EXPECT_EQ(f["value"], "1h (ECMA-267/268)");
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST(CliDecode, OfflineBusIsParallelScsiUnlessAsked) {
     // A SCSI DVD's standard INQUIRY with CmdQue set: valid in SPC form, a reserved bit in ATAPI form.
     const std::string dvd = "05 80 05 32 1F 00 00 02 41 43 4D 45 20 20 20 20 "
