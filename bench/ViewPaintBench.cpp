@@ -87,9 +87,14 @@ struct Scene {
     const char* source = "";
 };
 
-Scene& SceneFor(int size) {
+// The widgets must go before the QApplication does; main clears the store first.
+std::map<int, Scene>& Scenes() {
     static std::map<int, Scene> scenes;
-    Scene& scene = scenes[size];
+    return scenes;
+}
+
+Scene& SceneFor(int size) {
+    Scene& scene = Scenes()[size];
     if (scene.view)
         return scene;
     scene.data = LogPage(size);
@@ -179,5 +184,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Scenes().clear();
     return 0;
 }

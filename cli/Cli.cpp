@@ -6,6 +6,7 @@
 #include "Output.h"
 
 #include <CLI/CLI.hpp>
+#include <string_view>
 
 namespace DiskLensCli {
 
@@ -53,6 +54,26 @@ int RunDecode(const DecodeOptions& options, const OutputForm form, std::ostream&
     return ExitDecoded;
 }
 
+// The subcommand the arguments name: the first word that is neither an option nor the value of
+// --replay. Empty when it is none of the four.
+std::string NamedSubcommand(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--replay") {
+            ++i;
+            continue;
+        }
+        if (arg.starts_with("-"))
+            continue;
+        for (const char* name : {"list", "send", "decode", "capture"}) {
+            if (arg == name)
+                return name;
+        }
+        return {};
+    }
+    return {};
+}
+
 } // namespace
 
 void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool color) {
@@ -80,58 +101,74 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         ->check(CLI::ExistingFile);
     app.add_flag("--demo", global.demo, "Use the built-in sample devices");
 
+    // Only the subcommand named on the command line gets its options: building CLI11's option
+    // tree for all four was most of the work of a one-page decode. Help and errors still see every
+    // subcommand's name, and all of them are built when no known one is named.
+    const std::string named = NamedSubcommand(argc, argv);
+    const auto wanted = [&named](const char* name) { return named.empty() || named == name; };
+
     CLI::App* list = app.add_subcommand("list", "List the devices, grouped as the viewer groups them");
     bool listJson = false;
-    list->add_flag("--json", listJson, "Print a JSON array");
     bool listHold = false;
-    list->add_flag("--hold", listHold,
-                   "Keep the device list until standard input ends, as the viewer keeps it while open");
+    if (wanted("list")) {
+        list->add_flag("--json", listJson, "Print a JSON array");
+        list->add_flag("--hold", listHold,
+                       "Keep the device list until standard input ends, as the viewer keeps it while open");
+    }
 
     CLI::App* send = app.add_subcommand("send", "Send one of the viewer's four commands, or a CDB of the "
                                                 "read-only command set, and decode the answer");
     std::string sendDevice, sendCommand, sendCdb;
     bool sendJson = false, sendGrid = false;
-    send->add_option("DEVICE", sendDevice, "List index or device node")->required();
-    auto* sendCommandOption =
-        send->add_option("COMMAND", sendCommand, "1-4, inquiry, vpd-pages, log-pages or temperature");
-    send->add_option("--cdb", sendCdb, "CDB bytes in hex; refused unless in the read-only command set")
-        ->excludes(sendCommandOption);
-    auto* sendJsonFlag = send->add_flag("--json", sendJson, "Print JSON");
-    send->add_flag("--grid", sendGrid, "Print the byte/bit grid")->excludes(sendJsonFlag);
+    if (wanted("send")) {
+        send->add_option("DEVICE", sendDevice, "List index or device node")->required();
+        auto* sendCommandOption =
+            send->add_option("COMMAND", sendCommand, "1-4, inquiry, vpd-pages, log-pages or temperature");
+        send->add_option("--cdb", sendCdb, "CDB bytes in hex; refused unless in the read-only command set")
+            ->excludes(sendCommandOption);
+        auto* sendJsonFlag = send->add_flag("--json", sendJson, "Print JSON");
+        send->add_flag("--grid", sendGrid, "Print the byte/bit grid")->excludes(sendJsonFlag);
+    }
 
     CLI::App* decode = app.add_subcommand("decode", "Decode a CDB and its data given as hexadecimal bytes");
     DecodeOptions decodeOptions;
     bool decodeJson = false, decodeGrid = false;
-    decode->add_option("--cdb", decodeOptions.cdb, "CDB bytes in hex")->required();
-    auto* dataOption = decode->add_option("--data", decodeOptions.data, "Data bytes in hex");
-    decode->add_option("--data-file", decodeOptions.dataFile, "Data from a binary or hex file")
-        ->excludes(dataOption);
-    decode->add_option("--sense", decodeOptions.sense, "Sense bytes in hex");
-    decode->add_option("--type", decodeOptions.deviceType, "Peripheral device type (default 0)")
-        ->check(CLI::Range(-1, 0x1F));
-    decode
-        ->add_option("--bus", decodeOptions.busType,
-                     "Storage bus type (default 1 parallel SCSI, for every type; 2 ATAPI, 3 ATA, 9 iSCSI, "
-                     "10 SAS, 11 SATA)")
-        ->check(CLI::Range(0, 255));
-    decode->add_option("--vendor", decodeOptions.vendor, "T10 vendor identification");
-    decode->add_option("--product", decodeOptions.product, "Product identification");
-    decode->add_option("--engine", decodeOptions.engine, "full (every decoder) or common (as the viewer)")
-        ->check(CLI::IsMember({"full", "common"}));
-    auto* decodeJsonFlag = decode->add_flag("--json", decodeJson, "Print JSON");
-    decode->add_flag("--grid", decodeGrid, "Print the byte/bit grid")->excludes(decodeJsonFlag);
+    if (wanted("decode")) {
+        decode->add_option("--cdb", decodeOptions.cdb, "CDB bytes in hex")->required();
+        auto* dataOption = decode->add_option("--data", decodeOptions.data, "Data bytes in hex");
+        decode->add_option("--data-file", decodeOptions.dataFile, "Data from a binary or hex file")
+            ->excludes(dataOption);
+        decode->add_option("--sense", decodeOptions.sense, "Sense bytes in hex");
+        decode->add_option("--type", decodeOptions.deviceType, "Peripheral device type (default 0)")
+            ->check(CLI::Range(-1, 0x1F));
+        decode
+            ->add_option(
+                "--bus", decodeOptions.busType,
+                "Storage bus type (default 1 parallel SCSI, for every type; 2 ATAPI, 3 ATA, 9 iSCSI, "
+                "10 SAS, 11 SATA)")
+            ->check(CLI::Range(0, 255));
+        decode->add_option("--vendor", decodeOptions.vendor, "T10 vendor identification");
+        decode->add_option("--product", decodeOptions.product, "Product identification");
+        decode->add_option("--engine", decodeOptions.engine, "full (every decoder) or common (as the viewer)")
+            ->check(CLI::IsMember({"full", "common"}));
+        auto* decodeJsonFlag = decode->add_flag("--json", decodeJson, "Print JSON");
+        decode->add_flag("--grid", decodeGrid, "Print the byte/bit grid")->excludes(decodeJsonFlag);
+    }
 
     CLI::App* capture =
         app.add_subcommand("capture", "Send commands to devices and write their answers to a replay file");
     std::vector<std::string> captureDevices;
     std::string captureFile, captureCommands;
-    capture->add_option("DEVICE", captureDevices, "List indices or device nodes")->required();
-    capture->add_option("-o,--output", captureFile, "Replay file to write")->required();
-    capture->add_option("--commands", captureCommands,
-                        "all-safe (the whole read-only set the device lists) or a file of CDBs in hex, one "
-                        "a line; the viewer's four commands when not given");
     bool captureForce = false;
-    capture->add_flag("--force", captureForce, "Replace the output file if it exists");
+    if (wanted("capture")) {
+        capture->add_option("DEVICE", captureDevices, "List indices or device nodes")->required();
+        capture->add_option("-o,--output", captureFile, "Replay file to write")->required();
+        capture->add_option(
+            "--commands", captureCommands,
+            "all-safe (the whole read-only set the device lists) or a file of CDBs in hex, one "
+            "a line; the viewer's four commands when not given");
+        capture->add_flag("--force", captureForce, "Replace the output file if it exists");
+    }
 
     try {
         app.parse(argc, argv);

@@ -159,6 +159,8 @@ void CSCSIDevice::QueryBusType() {
         int busType = 0;
         if (m_platform.QueryAdapterBusType(GetHandle(), busType))
             m_nBusType = busType;
+    } else if (m_pDeviceDescriptor) {
+        m_nBusType = m_pDeviceDescriptor->m_nBusType;
     } else {
         StorageDeviceDescriptor descriptor;
         if (m_platform.QueryDeviceDescriptor(GetHandle(), descriptor))

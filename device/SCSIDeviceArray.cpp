@@ -20,6 +20,7 @@ void CSCSIDeviceArray::RemoveAll() {
 
 void CSCSIDeviceArray::Enumerate(const std::vector<std::string>& extraInterfaces) {
     RemoveAll();
+    m_pPlatform->BeginEnumeration();
     EnumerateInterfaces(extraInterfaces);
     EnumeratePorts();
 }

@@ -11,9 +11,11 @@
 #include "disklens/device/SystemPlatform.h"
 #include "disklens/device/VettedCommands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <ranges>
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,7 +80,7 @@ public:
         for (const ClassDriver& item : ClassDrivers) {
             if (item.m_class != interfaceClass)
                 continue;
-            for (const SysfsUnit& unit : m_sysfs.ListUnits()) {
+            for (const SysfsUnit& unit : Units()) {
                 if (unit.m_strDriver != item.m_szDriver)
                     continue;
                 const std::string node = CSysfs::FindEntry(unit.m_strDir, item.m_szFolder, item.m_pfnAccept);
@@ -120,6 +122,14 @@ public:
         return Keep(std::move(node));
     }
 
+    // bus/scsi/devices is read once an enumeration and its units handed out by class and by host:
+    // one walk per host would make a machine of many hosts (every iSCSI session, USB disk and
+    // libata port is one) quadratic to enumerate.
+    void BeginEnumeration() override {
+        m_bUnitsListed = false;
+        m_sysfs.ForgetHosts();
+    }
+
     std::vector<int> ListPorts() override { return m_sysfs.ListHosts(); }
 
     std::string PortPath(int port) override { return m_sysfs.HostDir(port); }
@@ -140,9 +150,8 @@ public:
         if (port == nullptr || port->m_nHost < 0)
             return false;
         units.clear();
-        for (const SysfsUnit& unit : m_sysfs.ListUnits()) {
-            if (unit.m_nHost != port->m_nHost)
-                continue;
+        const auto [first, last] = std::equal_range(Units().begin(), Units().end(), port->m_nHost, ByHost{});
+        for (const SysfsUnit& unit : std::ranges::subrange(first, last)) {
             // The request names a unit with one byte each for bus, target and LUN.
             if (unit.m_nChannel > 255 || unit.m_nTarget > 255 || unit.m_nLun > 255)
                 continue;
@@ -160,7 +169,9 @@ public:
                 if (fd.Get() < 0)
                     continue;
             }
-            item.m_abInquiry = CSysfs::ReadBinary(unit.m_strDir, "inquiry", 96);
+            // A claimed unit is listed through its interface; its identity is not needed here.
+            if (!item.m_bClaimed)
+                item.m_abInquiry = CSysfs::ReadBinary(unit.m_strDir, "inquiry", 96);
             units.push_back(std::move(item));
         }
         return true;
@@ -258,6 +269,7 @@ public:
     }
 
     bool CanReachAnyDevice(const std::vector<std::string>& extraInterfaces) override {
+        BeginEnumeration();
         std::vector<std::string> nodes;
         for (InterfaceClass interfaceClass : EnumeratedClasses) {
             for (const std::string& path : ListInterfaces(interfaceClass))
@@ -278,7 +290,7 @@ public:
                 return true;
             }
         }
-        for (const SysfsUnit& unit : m_sysfs.ListUnits()) {
+        for (const SysfsUnit& unit : Units()) {
             if (!IsClaimingDriver(unit.m_strDriver) && IsReadable(GenericNode(unit.m_strDir)))
                 return true;
         }
@@ -302,6 +314,19 @@ private:
         const auto found = m_mapNodes.find(handle);
         return found == m_mapNodes.end() ? nullptr : &found->second;
     }
+
+    // The units of this enumeration, ordered by host first; read once unless none has begun.
+    const std::vector<SysfsUnit>& Units() {
+        if (!m_bUnitsListed) {
+            m_arrUnits = m_sysfs.ListUnits();
+            m_bUnitsListed = true;
+        }
+        return m_arrUnits;
+    }
+    struct ByHost {
+        bool operator()(const SysfsUnit& unit, int host) const { return unit.m_nHost < host; }
+        bool operator()(int host, const SysfsUnit& unit) const { return host < unit.m_nHost; }
+    };
 
     std::string UnitDirOf(const std::string& path) const {
         const auto known = m_mapNodeUnits.find(path);
@@ -337,6 +362,8 @@ private:
     std::string m_strDevRoot;
     std::map<DeviceHandle, Node> m_mapNodes;
     std::map<std::string, std::string> m_mapNodeUnits; // node path -> sysfs unit, from ListInterfaces
+    std::vector<SysfsUnit> m_arrUnits; // this enumeration's units, by host, channel, target, LUN
+    bool m_bUnitsListed = false;
     DeviceHandle m_hNext = 1;
 };
 

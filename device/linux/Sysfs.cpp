@@ -145,9 +145,13 @@ std::vector<std::string> CSysfs::DeviceChain(const std::string& path) const {
     const fs::path resolved = fs::canonical(path, ec);
     if (ec)
         return {};
-    const fs::path root = fs::canonical(m_strRoot, ec);
-    if (ec)
-        return {};
+    // The root is resolved once: it is asked for every unit of an enumeration.
+    if (m_strCanonicalRoot.empty()) {
+        m_strCanonicalRoot = fs::canonical(m_strRoot, ec).string();
+        if (ec)
+            return {};
+    }
+    const fs::path root = m_strCanonicalRoot;
     std::vector<std::string> chain;
     for (const auto& part : resolved.lexically_relative(root))
         chain.push_back(part.string());
@@ -160,7 +164,7 @@ bool CSysfs::Exists(const std::string& relative) const {
 }
 
 int CSysfs::BusType(int host, const std::string& unitDir, int deviceType) const {
-    const std::string hostName = "host" + std::to_string(host);
+    const HostFacts& facts = FactsOf(host);
     std::vector<std::string> chain = DeviceChain(unitDir.empty() ? HostDir(host) : unitDir);
     const auto inChain = [&chain](const std::regex& pattern) {
         return std::any_of(chain.begin(), chain.end(),
@@ -169,13 +173,13 @@ int CSysfs::BusType(int host, const std::string& unitDir, int deviceType) const 
     static const std::regex iscsiSession(R"(session\d+)"), fcRemotePort(R"(rport-.*)"),
         sasPort(R"((end_device|expander|port)-\d+:.*)"), usbBus(R"(usb\d+)"), ataPort(R"(ata\d+)"),
         firewireNode(R"(fw\d+)");
-    const std::string procName = ReadAttribute(HostDir(host), "proc_name").value_or("");
+    const std::string& procName = facts.m_strProcName;
 
-    if (Exists("class/iscsi_host/" + hostName) || inChain(iscsiSession))
+    if (facts.m_bIscsi || inChain(iscsiSession))
         return BusIscsi;
-    if (Exists("class/fc_host/" + hostName) || inChain(fcRemotePort))
+    if (facts.m_bFibre || inChain(fcRemotePort))
         return BusFibre;
-    if (Exists("class/sas_host/" + hostName) || inChain(sasPort))
+    if (facts.m_bSas || inChain(sasPort))
         return BusSas;
     if (procName == "usb-storage" || procName == "uas" || inChain(usbBus))
         return BusUsb;
@@ -189,6 +193,19 @@ int CSysfs::BusType(int host, const std::string& unitDir, int deviceType) const 
     if (procName == "sbp2" || inChain(firewireNode))
         return Bus1394;
     return BusScsi;
+}
+
+const CSysfs::HostFacts& CSysfs::FactsOf(int host) const {
+    const auto known = m_mapHostFacts.find(host);
+    if (known != m_mapHostFacts.end())
+        return known->second;
+    const std::string hostName = "host" + std::to_string(host);
+    HostFacts facts;
+    facts.m_strProcName = ReadAttribute(HostDir(host), "proc_name").value_or("");
+    facts.m_bIscsi = Exists("class/iscsi_host/" + hostName);
+    facts.m_bFibre = Exists("class/fc_host/" + hostName);
+    facts.m_bSas = Exists("class/sas_host/" + hostName);
+    return m_mapHostFacts.emplace(host, std::move(facts)).first->second;
 }
 
 bool CSysfs::IsMultiPathMember(const std::string& unitDir) const {

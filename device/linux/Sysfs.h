@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,13 +47,24 @@ public:
     int BusType(int host, const std::string& unitDir, int deviceType) const;
     // Whether a disk unit is one path of a dm-multipath map.
     bool IsMultiPathMember(const std::string& unitDir) const;
+    // Drops what was learnt of the hosts: an enumeration begins.
+    void ForgetHosts() { m_mapHostFacts.clear(); }
 
 private:
     // Folder names between the sysfs root and `path` once symbolic links are resolved.
     std::vector<std::string> DeviceChain(const std::string& path) const;
     bool Exists(const std::string& relative) const;
 
+    // What a host's transport classes and driver say, asked for every unit on it.
+    struct HostFacts {
+        std::string m_strProcName;
+        bool m_bIscsi = false, m_bFibre = false, m_bSas = false;
+    };
+    const HostFacts& FactsOf(int host) const;
+
     std::string m_strRoot;
+    mutable std::string m_strCanonicalRoot;
+    mutable std::map<int, HostFacts> m_mapHostFacts;
 };
 
 } // namespace DeviceAccess::Linux

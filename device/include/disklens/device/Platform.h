@@ -52,6 +52,9 @@ class CPlatform {
 public:
     virtual ~CPlatform() = default;
 
+    // An enumeration begins: what a back-end read of the system for the previous one is stale.
+    virtual void BeginEnumeration() {}
+
     // Device paths of the members of an interface class, in the system's member order.
     virtual std::vector<std::string> ListInterfaces(InterfaceClass interfaceClass) = 0;
     // Device paths for one entry of the user's extra-interface setting (Linux: a device node).
