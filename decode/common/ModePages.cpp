@@ -4,6 +4,7 @@
 #include "disklens/Plugins.h"
 #include "types/BlockModePages.h"
 #include "types/ChangerModePages.h"
+#include "types/MultimediaModePages.h"
 #include "types/StreamModePages.h"
 
 namespace DatabaseEngine {
@@ -55,7 +56,8 @@ constexpr ModePageRow kModePageRegistry[] = {
     {0x1A, 0x00, kAllDeviceTypes, "Power Condition Page", IndexTypeAll, kPowerConditionPage, nullptr},
     // MMC gives page 18h a layout of its own; this row comes before the row of every device type
     // so that a multimedia device's page 18h reaches the multimedia decoder.
-    {0x18, 0x00, kMultimedia, "Feature Set Support & Version Page", IndexType5, nullptr, nullptr},
+    {0x18, 0x00, kMultimedia, "Feature Set Support & Version Page", IndexType5, kFeatureSetSupportPage,
+     nullptr},
     {0x18, 0x00, kAllDeviceTypes, "Protocol Specific LUN Page", IndexTypeAll, nullptr,
      DecodeProtocolSpecificLunPage},
     {0x19, 0x00, kAllDeviceTypes, "Protocol Specific Port Page", IndexTypeAll, nullptr,
@@ -88,14 +90,15 @@ constexpr ModePageRow kModePageRegistry[] = {
     {0x01, 0x00, kMultimedia, kReadWriteErrorRecovery, kCommandDecoder, kOpticalErrorRecoveryPage, nullptr},
     {0x01, 0x00, kDisk, kReadWriteErrorRecovery, kCommandDecoder, kDiskErrorRecoveryPage, nullptr},
     {0x03, 0x00, kDisk, "Format Device Page", kCommandDecoder, kFormatDevicePage, nullptr},
-    {0x03, 0x00, kMultimedia, "MRW Page", kCommandDecoder, nullptr, nullptr},
+    {0x03, 0x00, kMultimedia, "MRW Page", kCommandDecoder, kMrwPage, nullptr},
     {0x04, 0x00, kDisk, "Rigid Disk Geometry Page", kCommandDecoder, kRigidDiskGeometryPage, nullptr},
     {0x05, 0x00, kDisk, "Flexible Disk Page", kCommandDecoder, kFlexibleDiskPage, DecodeFlexibleDiskBody},
-    {0x05, 0x00, kMultimedia, "Write Parameters Page", kCommandDecoder, nullptr, nullptr},
+    {0x05, 0x00, kMultimedia, "Write Parameters Page", kCommandDecoder, kWriteParametersPage,
+     DecodeWriteParametersBody},
     {0x07, 0x00, kDisk, "Verify Error Recovery Page", kCommandDecoder, kVerifyErrorRecoveryPage, nullptr},
     {0x07, 0x00, kMultimedia, "Verify Error Recovery Page", kCommandDecoder, nullptr, nullptr},
     {0x08, 0x00, kDisk, "Caching Page", kCommandDecoder, kCachingPage, nullptr},
-    {0x08, 0x00, kMultimedia, "Caching Page", kCommandDecoder, nullptr, nullptr},
+    {0x08, 0x00, kMultimedia, "Caching Page", kCommandDecoder, kMultimediaCachingPage, nullptr},
     // Optical memory devices list optical media where the others list flexible disks.
     {0x0B, 0x00, DeviceTypes({0x07}), "Medium Types Supported Page", kCommandDecoder, kOpticalMediumTypesPage,
      nullptr},
@@ -103,7 +106,10 @@ constexpr ModePageRow kModePageRegistry[] = {
     {0x0B, 0x00, kMultimedia, "Medium Types Supported Page", kCommandDecoder, nullptr, nullptr},
     {0x0C, 0x00, kDisk, "Notch And Partition Page", kCommandDecoder, kNotchPage, nullptr},
     {0x0D, 0x00, kDiskAndOptical, "Device Parameters Page", kCommandDecoder, nullptr, nullptr},
-    {0x0E, 0x00, kMultimedia, "CD Audio Control Page", kCommandDecoder, nullptr, nullptr},
+    // CD drives give the page a layout (the MSF units); the other devices only a name.
+    {0x0D, 0x00, kMultimedia, nullptr, kCommandDecoder, kCdDeviceParametersPage, nullptr},
+    {0x0E, 0x00, kMultimedia, "CD Audio Control Page", kCommandDecoder, kCdAudioControlPage,
+     DecodeCdAudioControlBody},
     {0x0F, 0x00, kTape, "Data Compression Page", kCommandDecoder, kDataCompressionPage, nullptr},
     {0x10, 0x00, kDisk, "XOR Control Mode Page", kCommandDecoder, kXorControlPage, nullptr},
     {0x10, 0x00, kTape, "Device Configuration Page", kCommandDecoder, kDeviceConfigurationPage, nullptr},
@@ -118,7 +124,7 @@ constexpr ModePageRow kModePageRegistry[] = {
     {0x16, 0x00, kAllDeviceTypes, "Extended Device-Type Specific Page", kCommandDecoder, nullptr, nullptr},
     {0x1B, 0x00, kDisk, "USB Removable Block Access Capabilities Page", kCommandDecoder,
      kRemovableBlockAccessPage, nullptr},
-    {0x1D, 0x00, kMultimedia, "Time-out & Protect Page", kCommandDecoder, nullptr, nullptr},
+    {0x1D, 0x00, kMultimedia, "Time-out & Protect Page", kCommandDecoder, kTimeoutAndProtectPage, nullptr},
     {0x1D, 0x00, kChanger, "Element Address Assignment Page", kCommandDecoder, kElementAddressAssignmentPage,
      nullptr},
     {0x1D, 0x00, kTape, "Medium Configuration Page", kCommandDecoder, kMediumConfigurationPage, nullptr},
@@ -126,9 +132,11 @@ constexpr ModePageRow kModePageRegistry[] = {
      DecodeTransportGeometryBody},
     {0x1F, 0x00, kChanger, "Extended Device Capabilities Page", kCommandDecoder, kDeviceCapabilitiesPage,
      nullptr},
-    {0x2A, 0x00, kMultimedia, "CD/DVD Capabilities & Mechanical Status Page", kCommandDecoder, nullptr,
-     nullptr},
-    {0x2C, 0x00, kMultimedia, "MRW Mode Page (Legacy)", kCommandDecoder, nullptr, nullptr},
+    {0x2A, 0x00, kMultimedia, "CD/DVD Capabilities & Mechanical Status Page", kCommandDecoder,
+     kCapabilitiesPage, DecodeCapabilitiesBody},
+    {0x2C, 0x00, kMultimedia, "MRW Mode Page (Legacy)", kCommandDecoder, kMrwPage, nullptr},
+    // A vendor page of a few DVD+RW drives; the body names and lays it out only for them.
+    {0x30, 0x00, kMultimedia, nullptr, kCommandDecoder, nullptr, DecodeBufferUnderrunFreeBody},
     {0x3F, 0x00, kAllDeviceTypes, "Return All Pages", kCommandDecoder, nullptr, nullptr},
     {0x3F, 0xFF, kAllDeviceTypes, "Return All Pages and Subpages", kCommandDecoder, nullptr, nullptr},
 };

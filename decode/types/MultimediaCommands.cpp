@@ -1538,6 +1538,9 @@ constexpr OperationCodeEntry kMultimediaOperationCodes[] = {
 
 } // namespace
 
+const FieldTableEntry* const kMediaCatalogNumberLayout = kMediaCatalogNumber;
+const FieldTableEntry* const kTrackIsrcLayout = kTrackIsrc;
+
 const OperationCodeEntry* CLSPluginType5::OperationCodes() const {
     return kMultimediaOperationCodes;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "disklens/Database.h"
+#include "disklens/FieldTable.h"
 #include "disklens/FieldWnd.h"
 
 namespace DatabaseEngine {
@@ -16,6 +17,11 @@ void DecodeReadTrackInformation(CLSDatabase& context, CLSFieldWndArray& fields, 
 void DecodeGetPerformance(CLSDatabase& context, CLSFieldWndArray& fields, int isData);       // ACh
 void DecodeReadDiscStructure(CLSDatabase& context, CLSFieldWndArray& fields, int isData);    // ADh
 void DecodeSendDiscStructure(CLSDatabase& context, CLSFieldWndArray& fields, int isData);    // BFh
+
+// READ SUB-CHANNEL's media catalog number (format 2) and ISRC (format 3) layouts, based at the
+// sub-channel data format code; the write parameters mode page carries both items.
+extern const FieldTableEntry* const kMediaCatalogNumberLayout;
+extern const FieldTableEntry* const kTrackIsrcLayout;
 
 // The multimedia mode pages (page header, and the layouts the mode page registry gives).
 void DecodeMultimediaModePage(CLSDatabase& context, CLSFieldWndArray& fields, int isData, int32_t pageOffset,

@@ -459,6 +459,28 @@ TEST(CliDecode, JsonNamesTapeEncryptionAlgorithmsAndTrimsIncrementsOf512) {
     EXPECT_EQ(blocks["dataLength"], 512);
 }
 
+TEST(CliDecode, JsonShowsCapabilitiesSpeedTextsWithoutACrossCheck) {
+    // A SATA DVD writer's page 2Ah with four write speed descriptors; offline there is no drive to
+    // ask for its features, so the page is laid out with its speed texts and nothing is judged.
+    const std::string capabilities =
+        "00 36 00 00 00 00 00 00 2A 2E 3F 36 F3 7F 29 23 1B 90 01 00 08 00 1B 90 00 00 1B 90 1B 90 00 01"
+        " 00 00 00 00 1B 90 00 04 00 00 1B 90 00 00 16 0D 00 00 10 8A 00 00 0B 06";
+    const json page = json::parse(Cli({"decode", "--engine", "full", "--json", "--type", "5", "--cdb",
+                                       "5A 00 2A 00 00 00 00 10 00 00", "--data", capabilities})
+                                      .out);
+    std::map<std::string, json> fields;
+    for (const auto& field : page["data"]["fields"])
+        fields.emplace(field["name"].get<std::string>(), field);
+    EXPECT_EQ(fields["OBSOLETE - Maximum Read Speed (kBps)"]["value"],
+              "1B90h (7,056) (CD=40x DVD=5.1x BD=1.6x)");
+    EXPECT_EQ(fields["OBSOLETE - Current Write Speed (kBps)"]["message"].get<std::string>().rfind(
+                  "NOTE:  Since we do not know if there is CD, DVD, or Blu-ray media", 0),
+              0u);
+    EXPECT_EQ(fields["Write Speed Supported (kBps)"]["message"], "");
+    EXPECT_EQ(page["errors"], 0);
+    EXPECT_EQ(page["warnings"], 0);
+}
+
 std::string LongCdb() {
     std::string text;
     for (int i = 0; i < 261; ++i)
