@@ -5,6 +5,7 @@
 #include "disklens/DeviceQuery.h"
 #include "disklens/Format.h"
 #include "disklens/Plugins.h"
+#include "support/ConfigurationSamples.h"
 #include "support/DecodeFixture.h"
 
 #include <gmock/gmock.h>
@@ -130,6 +131,25 @@ FakeDrive WriterDrive() {
         {0x002D, HexBytes("47 00 00 00")}, // CD Track at Once: BUF, test write, CD-RW, R-W sub-code
         {0x0103, HexBytes("03 00 01 00")}, // CD External Audio Play: SCM, SV
     };
+    return drive;
+}
+
+// The same writer answering from its whole GET CONFIGURATION reply: each feature descriptor's bytes
+// from byte 4 on, and the profiles of its Profile List.
+FakeDrive DriveFromReply(const char* reply) {
+    const Bytes data = HexBytes(reply);
+    FakeDrive drive;
+    for (size_t at = 8; at + 4 <= data.size(); at += 4 + data[at + 3]) {
+        const auto code = static_cast<uint16_t>(data[at] << 8 | data[at + 1]);
+        const size_t end = std::min(data.size(), at + 4 + data[at + 3]);
+        const Bytes body(data.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                         data.begin() + static_cast<std::ptrdiff_t>(end));
+        if (code == 0x0000) {
+            for (size_t p = 0; p + 1 < body.size(); p += 4)
+                drive.profiles.push_back(static_cast<uint16_t>(body[p] << 8 | body[p + 1]));
+        }
+        drive.features[code] = body;
+    }
     return drive;
 }
 
@@ -298,6 +318,11 @@ TEST(MultimediaModePages, CapabilitiesAgreeWithTheWritersFeatures) {
     EXPECT_THAT(Judgements(d.dataFields), IsEmpty());
     // Seven features, and the profile list once for each of the four profile rules.
     EXPECT_EQ(drive.queries, 11);
+
+    FakeDrive replying = DriveFromReply(ConfigurationSamples::kDvdWriterReply);
+    const Decoded fromReply =
+        DecodeWithHook(kDvdWriter, HexBytes(kAllPagesCdb), WriterModeSense(WriterCapabilities()), &replying);
+    EXPECT_THAT(Judgements(fromReply.dataFields), IsEmpty());
 }
 
 TEST(MultimediaModePages, CapabilitiesThatContradictTheFeaturesAreFlagged) {
