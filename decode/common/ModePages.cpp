@@ -141,22 +141,30 @@ constexpr ModePageRow kModePageRegistry[] = {
     {0x3F, 0xFF, kAllDeviceTypes, "Return All Pages and Subpages", kCommandDecoder, nullptr, nullptr},
 };
 
+// That a nameless row decodes something is checked by the registry's tests: under GCC's
+// -fsanitize=undefined, comparing the address of a layout defined elsewhere with null is not a
+// constant expression.
 constexpr bool RowsAreSound() {
     for (const ModePageRow& row : kModePageRegistry) {
         if (row.page > 0x3F || row.deviceTypes == 0)
             return false;
-        // A name belongs to one page and subpage; a row that decodes nothing must route or name.
+        // A name belongs to one page and subpage.
         if (row.subpage == kAnySubpage && row.name != nullptr)
-            return false;
-        if (row.name == nullptr && row.decoder == kCommandDecoder && row.layout == nullptr &&
-            row.body == nullptr)
             return false;
         if (row.decoder < kCommandDecoder || row.decoder > IndexTypeAll)
             return false;
     }
     return true;
 }
-static_assert(RowsAreSound(), "every mode page row names, routes or decodes one page code");
+static_assert(RowsAreSound(), "mode page rows: page codes 00h-3Fh, a device type, names for one subpage");
+
+} // namespace
+
+std::span<const ModePageRow> ModePageRows() {
+    return kModePageRegistry;
+}
+
+namespace {
 
 bool AppliesTo(const ModePageRow& row, int32_t deviceType) {
     return deviceType >= 0 && deviceType < 32 && ((row.deviceTypes >> deviceType) & 1) != 0;

@@ -8,6 +8,7 @@
 #include "tables/DeviceTypes.h"
 
 #include <cstdint>
+#include <span>
 
 namespace DatabaseEngine {
 
@@ -59,6 +60,9 @@ int32_t FindModePageDecoder(int32_t deviceType, uint8_t page);
 // The row with the layout or body of a page: in the page_0 format the row of subpage 00h; in the
 // sub_page format the row of that non-zero subpage, else a kAnySubpage row. nullptr when none.
 const ModePageRow* FindModePageLayout(int32_t deviceType, uint8_t page, bool subpageFormat, uint8_t subpage);
+
+// Every row of the registry, in lookup order.
+std::span<const ModePageRow> ModePageRows();
 
 // The registry's name of page/subpage on `deviceType` (-1 matches every row); nullptr when none.
 const char* FindModePageName(int32_t deviceType, uint8_t page, uint8_t subpage);

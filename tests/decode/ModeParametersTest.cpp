@@ -409,6 +409,15 @@ TEST(ModeSense, CdbNamesThePage) {
     }
 }
 
+TEST(ModePageRegistry, EveryNamelessRowRoutesOrDecodes) {
+    for (const ModePageRow& row : ModePageRows()) {
+        SCOPED_TRACE(std::to_string(row.page) + "/" + std::to_string(row.subpage));
+        if (row.name == nullptr && row.decoder == kCommandDecoder) {
+            EXPECT_TRUE(row.layout != nullptr || row.body != nullptr);
+        }
+    }
+}
+
 TEST(ModePageRegistry, RoutesPagesToTheirDecoders) {
     struct Case {
         int32_t deviceType;
