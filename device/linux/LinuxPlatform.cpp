@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
-#include <ranges>
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,7 +150,8 @@ public:
             return false;
         units.clear();
         const auto [first, last] = std::equal_range(Units().begin(), Units().end(), port->m_nHost, ByHost{});
-        for (const SysfsUnit& unit : std::ranges::subrange(first, last)) {
+        for (auto at = first; at != last; ++at) {
+            const SysfsUnit& unit = *at;
             // The request names a unit with one byte each for bus, target and LUN.
             if (unit.m_nChannel > 255 || unit.m_nTarget > 255 || unit.m_nLun > 255)
                 continue;
