@@ -79,7 +79,7 @@ std::string NamedSubcommand(int argc, const char* const* argv) {
 void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool color) {
     switch (form) {
     case OutputForm::Json:
-        out << ToJson(decode).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+        PrintJson(out, decode);
         break;
     case OutputForm::Grid:
         PrintGrid(out, decode, color);

@@ -1,12 +1,75 @@
 #include "Output.h"
 #include "disklens/device/HexBytes.h"
 
+#include <rapidjson/ostreamwrapper.h>
+#include <rapidjson/prettywriter.h>
+
 namespace DiskLensCli {
 
 using DatabaseEngine::CLSFieldWnd;
 using nlohmann::ordered_json;
 
 namespace {
+
+// A decode of 64 KiB has tens of thousands of fields: they are written as they are walked, with
+// no tree of values in between. The layout is the one nlohmann's dump(2) gives the same object,
+// which scripts and the `send` form (still a tree, as it adds keys) share.
+class CJsonStream {
+public:
+    explicit CJsonStream(std::ostream& out) : m_stream(out), m_writer(m_stream) {
+        m_writer.SetIndent(' ', 2);
+    }
+
+    void Key(const char* key) { m_writer.Key(key); }
+    void Int(int64_t value) { m_writer.Int64(value); }
+    void Bool(bool value) { m_writer.Bool(value); }
+    void StartObject() { m_writer.StartObject(); }
+    void EndObject() { m_writer.EndObject(); }
+    void StartArray() { m_writer.StartArray(); }
+    void EndArray() { m_writer.EndArray(); }
+
+    // RapidJSON writes control characters as \u00XX and passes bytes that are not UTF-8 on
+    // unchanged; such rare strings go through nlohmann's serializer, which writes \u00xx and
+    // replaces what is not UTF-8, as the tree form always did.
+    void String(const std::string& text) {
+        if (IsPlain(text)) {
+            m_writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+            return;
+        }
+        const std::string quoted =
+            ordered_json(text).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+        m_writer.RawValue(quoted.data(), quoted.size(), rapidjson::kStringType);
+    }
+
+    void Finish() { m_stream.Flush(); }
+
+private:
+    static bool IsPlain(const std::string& text) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80)
+                return IsPlainUtf8(text);
+            if (byte < 0x20 && byte != '\b' && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r')
+                return false;
+        }
+        return true;
+    }
+    static bool IsPlainUtf8(const std::string& text) {
+        rapidjson::StringStream in(text.c_str());
+        while (static_cast<size_t>(in.Tell()) < text.size()) {
+            unsigned codepoint = 0;
+            if (!rapidjson::UTF8<>::Decode(in, &codepoint))
+                return false;
+            if (codepoint < 0x20 && codepoint != '\b' && codepoint != '\t' && codepoint != '\n' &&
+                codepoint != '\f' && codepoint != '\r')
+                return false;
+        }
+        return static_cast<size_t>(in.Tell()) == text.size();
+    }
+
+    rapidjson::OStreamWrapper m_stream;
+    rapidjson::PrettyWriter<rapidjson::OStreamWrapper> m_writer;
+};
 
 ordered_json FieldJson(const CLSFieldWnd& field) {
     return ordered_json{
@@ -24,6 +87,45 @@ ordered_json ListJson(const DecodedList& list) {
     return ordered_json{{"bytes", DeviceAccess::FormatHexBytes(list.bytes)},
                         {"covered", list.covered},
                         {"fields", std::move(fields)}};
+}
+
+void WriteField(CJsonStream& json, const CLSFieldWnd& field) {
+    json.StartObject();
+    json.Key("name");
+    json.String(field.m_strName);
+    json.Key("value");
+    json.String(field.m_strValue);
+    json.Key("message");
+    json.String(field.m_strMessage);
+    json.Key("startByte");
+    json.Int(field.m_nStartByte);
+    json.Key("startBit");
+    json.Int(field.m_nStartBit);
+    json.Key("endByte");
+    json.Int(field.m_nEndByte);
+    json.Key("endBit");
+    json.Int(field.m_nEndBit);
+    json.Key("format");
+    json.Int(field.m_nFormat);
+    json.Key("highlight");
+    json.Int(field.m_nHighlight);
+    json.Key("external");
+    json.Bool(field.m_bExternal);
+    json.EndObject();
+}
+
+void WriteList(CJsonStream& json, const DecodedList& list) {
+    json.StartObject();
+    json.Key("bytes");
+    json.String(DeviceAccess::FormatHexBytes(list.bytes));
+    json.Key("covered");
+    json.Int(list.covered);
+    json.Key("fields");
+    json.StartArray();
+    for (const CLSFieldWnd& field : list.fields)
+        WriteField(json, field);
+    json.EndArray();
+    json.EndObject();
 }
 
 } // namespace
@@ -47,6 +149,47 @@ ordered_json ToJson(const CommandDecode& decode) {
         {"errors", decode.errors},
         {"warnings", decode.warnings},
     };
+}
+
+void PrintJson(std::ostream& out, const CommandDecode& decode) {
+    CJsonStream json(out);
+    json.StartObject();
+    json.Key("schemaVersion");
+    json.Int(kJsonSchemaVersion);
+    json.Key("command");
+    json.String(decode.command);
+    json.Key("decoderId");
+    json.Int(decode.decoderId);
+    json.Key("direction");
+    json.Int(decode.direction);
+    json.Key("expectedLength");
+    json.Int(decode.expectedLength);
+    json.Key("dataLength");
+    json.Int(decode.dataLength);
+    json.Key("device");
+    json.StartObject();
+    json.Key("vendor");
+    json.String(decode.device.vendor);
+    json.Key("product");
+    json.String(decode.device.product);
+    json.Key("deviceType");
+    json.Int(decode.device.deviceType);
+    json.Key("busType");
+    json.Int(decode.device.busType);
+    json.EndObject();
+    json.Key("cdb");
+    WriteList(json, decode.cdb);
+    json.Key("data");
+    WriteList(json, decode.data);
+    json.Key("senseData");
+    WriteList(json, decode.sense);
+    json.Key("errors");
+    json.Int(decode.errors);
+    json.Key("warnings");
+    json.Int(decode.warnings);
+    json.EndObject();
+    json.Finish();
+    out << '\n';
 }
 
 } // namespace DiskLensCli

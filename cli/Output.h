@@ -35,4 +35,8 @@ std::string TerminalText(const std::string& text);
 // The object scripts rely on; `send` adds its keys to it.
 nlohmann::ordered_json ToJson(const CommandDecode& decode);
 
+// The same object written field by field as it is walked, laid out as ToJson(...).dump(2) would
+// lay it out, and a line feed.
+void PrintJson(std::ostream& out, const CommandDecode& decode);
+
 } // namespace DiskLensCli

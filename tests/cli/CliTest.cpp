@@ -2,6 +2,7 @@
 
 #include "CommandTable.h"
 #include "ElevatedRights.h"
+#include "Output.h"
 #include "disklens/device/HexBytes.h"
 #include "support/ChangerSamples.h"
 #include "support/ConfigurationSamples.h"
@@ -178,6 +179,32 @@ TEST(CliDecode, JsonMatchesTheEngineFieldForField) {
             }
         }
     }
+}
+
+// The streamed JSON is the tree's own layout byte for byte, whatever a device puts in its strings:
+// quotes and backslashes, control characters, Latin-1 text made UTF-8, and bytes that are not
+// UTF-8 at all (replaced, as the tree's dump replaces them).
+TEST(CliDecode, StreamedJsonIsTheTreeLaidOutTheSameWay) {
+    const std::vector<uint8_t> inquiry = DiskLensTest::HexBytes(kInquiryData);
+    CommandDecode decode = DecodeOneCommand(
+        {"ACME", "DISK", 0, 11}, DiskLensTest::HexBytes("12 00 00 00 24 00"), inquiry, {}, 0, Engine::Full);
+    const char* awkward[] = {
+        "say \"hi\" C:\\path/x",
+        "tab\tline\nfeed\rbell\x07esc\x1B del\x7F",
+        "micro \xC2\xB5s \xC2\xA9",
+        "broken \xC3 and \xFF\xFE end",
+        "",
+    };
+    for (size_t i = 0; i < std::size(awkward) && i < static_cast<size_t>(decode.data.fields.GetCount());
+         ++i) {
+        decode.data.fields[static_cast<int>(i)].m_strValue = awkward[i];
+        decode.data.fields[static_cast<int>(i)].m_strMessage = awkward[std::size(awkward) - 1 - i];
+    }
+    decode.command = awkward[2];
+    std::ostringstream streamed;
+    PrintJson(streamed, decode);
+    EXPECT_EQ(streamed.str(),
+              ToJson(decode).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
 }
 
 TEST(CliDecode, DisksGoToTheBlockDecoder) {
