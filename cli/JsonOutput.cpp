@@ -1,8 +1,8 @@
 #include "Output.h"
 #include "disklens/device/HexBytes.h"
 
-#include <rapidjson/ostreamwrapper.h>
 #include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 
 namespace DiskLensCli {
 
@@ -16,9 +16,7 @@ namespace {
 // which scripts and the `send` form (still a tree, as it adds keys) share.
 class CJsonStream {
 public:
-    explicit CJsonStream(std::ostream& out) : m_stream(out), m_writer(m_stream) {
-        m_writer.SetIndent(' ', 2);
-    }
+    explicit CJsonStream(std::ostream& out) : m_out(out), m_writer(m_buffer) { m_writer.SetIndent(' ', 2); }
 
     void Key(const char* key) { m_writer.Key(key); }
     void Int(int64_t value) { m_writer.Int64(value); }
@@ -41,7 +39,15 @@ public:
         m_writer.RawValue(quoted.data(), quoted.size(), rapidjson::kStringType);
     }
 
-    void Finish() { m_stream.Flush(); }
+    // Hands what is written so far to the std::ostream once there is a good chunk of it: one
+    // ostream call per character would cost more than the whole decode.
+    void Drain(size_t atLeast = 64 * 1024) {
+        if (m_buffer.GetSize() < atLeast)
+            return;
+        m_out.write(m_buffer.GetString(), static_cast<std::streamsize>(m_buffer.GetSize()));
+        m_buffer.Clear();
+    }
+    void Finish() { Drain(0); }
 
 private:
     static bool IsPlain(const std::string& text) {
@@ -67,8 +73,9 @@ private:
         return static_cast<size_t>(in.Tell()) == text.size();
     }
 
-    rapidjson::OStreamWrapper m_stream;
-    rapidjson::PrettyWriter<rapidjson::OStreamWrapper> m_writer;
+    std::ostream& m_out;
+    rapidjson::StringBuffer m_buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> m_writer;
 };
 
 ordered_json FieldJson(const CLSFieldWnd& field) {
@@ -122,8 +129,10 @@ void WriteList(CJsonStream& json, const DecodedList& list) {
     json.Int(list.covered);
     json.Key("fields");
     json.StartArray();
-    for (const CLSFieldWnd& field : list.fields)
+    for (const CLSFieldWnd& field : list.fields) {
         WriteField(json, field);
+        json.Drain();
+    }
     json.EndArray();
     json.EndObject();
 }
