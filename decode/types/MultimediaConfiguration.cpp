@@ -837,7 +837,7 @@ struct FeatureRow {
     int32_t code; // -1 ends the catalogue
     uint16_t version;
     int32_t length;
-    const char* specification;
+    const char* revision; // the Mt. Fuji, MMC or BDXL document that defines this version
     const FieldTableEntry* layout;
 };
 
@@ -1091,7 +1091,7 @@ uint8_t CFeatureWalk::Decode(int32_t g, int32_t highlight) {
             StringPrintf("ERROR:  Firmware bug detected.  The returned \"Additional Length\" is incorrect.  "
                          "The %s\nspecification states that Feature Code %04Xh Version %02Xh shall return an "
                          "\"Additional Length\" of %02Xh.",
-                         match.exact->specification, code, match.exact->version,
+                         match.exact->revision, code, match.exact->version,
                          static_cast<unsigned>(match.exact->length)));
 
     const FeatureRow* row = match.exact != nullptr ? match.exact : match.fallback;
@@ -1192,7 +1192,7 @@ void CFeatureWalk::CheckBody(const FeatureRow& row, int32_t g, uint16_t code, ui
                                      "defined in the %s\nspecification, has defined this field as reserved.  "
                                      "The data should be zero.  This bug is often\ncaused by the device "
                                      "firmware returning an incorrect Version.",
-                                     code, version, row.specification));
+                                     code, version, row.revision));
     }
 
     if (code == 0x001F && version >= 1 && length != 0) {

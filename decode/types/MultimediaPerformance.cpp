@@ -159,7 +159,7 @@ constexpr const char* kDvdWriteSpeedWarning =
     "WARNING:  If you have DVD recordable media in the drive, we believe that the drive firmware\n"
     "is reporting an incorrect number.  The value should be a multiple of 1,385 bytes.  For example,\n"
     "a 2.4x write should return 3,324.  A 4.0x write should return 5,540.  Please consult with the\n"
-    "drive specification to verify if this is a firmware bug or not.";
+    "drive's product manual to verify whether this is a firmware bug.";
 
 constexpr const char* kDuplicateDescriptor =
     "ERROR:  Firmware bug detected.  Duplicate descriptor detected.  This descriptor is already present in\n"
