@@ -21,11 +21,6 @@ const Device kSasDisk{"SEAGATE", "ST600MM0088", 0, BusSas};
 const Device kSataDisk{"ATA", "WDC WD40EFRX-68N", 0, BusSas};
 const Device kDvdDrive{"HL-DT-ST", "DVD+-RW GH50N", 5, BusScsi};
 
-std::string ValueOf(const CLSFieldWndArray& fields, const std::string& name) {
-    const CLSFieldWnd* field = FieldNamed(fields, name);
-    return field != nullptr ? field->m_strValue : "<missing>";
-}
-
 int CountNamed(const CLSFieldWndArray& fields, const std::string& name) {
     int count = 0;
     for (const CLSFieldWnd& field : fields)

@@ -23,11 +23,6 @@ const Device kDisk{"SEAGATE", "ST4000NM0025", 0, BusSas};
 
 const Bytes kReadElementStatus = HexBytes(ChangerSamples::kReadElementStatusCdb);
 
-std::string ValueOf(const CLSFieldWndArray& fields, const std::string& name) {
-    const CLSFieldWnd* field = FieldNamed(fields, name);
-    return field != nullptr ? field->m_strValue : "<missing>";
-}
-
 int CountNamed(const CLSFieldWndArray& fields, const std::string& name) {
     int count = 0;
     for (const CLSFieldWnd& field : fields)

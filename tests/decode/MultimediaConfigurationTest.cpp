@@ -50,20 +50,6 @@ std::unique_ptr<Walked> Walk(const Bytes& data, const std::string& product = "DV
     return w;
 }
 
-std::string ValueOrMissing(const CLSFieldWndArray& fields, const std::string& name) {
-    const CLSFieldWnd* field = FieldNamed(fields, name);
-    return field != nullptr ? field->m_strValue : "<missing>";
-}
-
-std::vector<const CLSFieldWnd*> AllNamed(const CLSFieldWndArray& fields, const std::string& name) {
-    std::vector<const CLSFieldWnd*> found;
-    for (const CLSFieldWnd& field : fields) {
-        if (field.m_strName == name)
-            found.push_back(&field);
-    }
-    return found;
-}
-
 const CLSFieldWnd* At(const CLSFieldWndArray& fields, int32_t byte, int32_t bit) {
     for (const CLSFieldWnd& field : fields) {
         if (field.m_nStartByte == byte && field.m_nStartBit == bit)
@@ -115,9 +101,9 @@ constexpr const char* kNotUnique = "ERROR:  Firmware bug detected.  The drive is
 TEST(GetConfiguration, CdbNamesTheRequest) {
     const Decoded d = DecodeWithMaster(kDvdWriter, HexBytes("46 02 01 08 00 00 00 00 10 00"));
     EXPECT_EQ(d.name, "Get Configuration - Drive Serial Number");
-    EXPECT_THAT(ValueOrMissing(d.cdbFields, "Requested Type"), HasSubstr("Exactly one Feature Header"));
-    EXPECT_EQ(ValueOrMissing(d.cdbFields, "Starting Feature Number"), "0108h (Drive Serial Number)");
-    EXPECT_EQ(ValueOrMissing(d.cdbFields, "Allocation Length"), "0010h (16)");
+    EXPECT_THAT(ValueOf(d.cdbFields, "Requested Type"), HasSubstr("Exactly one Feature Header"));
+    EXPECT_EQ(ValueOf(d.cdbFields, "Starting Feature Number"), "0108h (Drive Serial Number)");
+    EXPECT_EQ(ValueOf(d.cdbFields, "Allocation Length"), "0010h (16)");
     EXPECT_THAT(Problems(d.cdbFields), IsEmpty());
 }
 
@@ -138,7 +124,7 @@ TEST(GetConfiguration, RealisticRepliesDecodeWithoutFindings) {
         const Decoded d = DecodeWithMaster(c.device, HexBytes(kAllFeatures), data);
         EXPECT_EQ(d.name, "Get Configuration - All Feature Descriptors");
         EXPECT_EQ(d.dataLength, static_cast<int32_t>(data.size()));
-        EXPECT_EQ(ValueOrMissing(d.dataFields, "Current Profile"), c.currentText);
+        EXPECT_EQ(ValueOf(d.dataFields, "Current Profile"), c.currentText);
         EXPECT_THAT(Problems(d.dataFields), IsEmpty());
         ExpectNoOverlap(d.dataFields, d.dataLength);
         EXPECT_EQ(CoveredLength(d.dataFields), d.dataLength) << "every byte is shown";
@@ -146,13 +132,13 @@ TEST(GetConfiguration, RealisticRepliesDecodeWithoutFindings) {
 
     // A few values of the writer's reply, the kind a reader looks for.
     const Decoded d = DecodeWithMaster(kDvdWriter, HexBytes(kAllFeatures), HexBytes(kDvdWriterReply));
-    EXPECT_EQ(ValueOrMissing(d.dataFields, "Physical Interface Standard"), "00000007h (Serial ATAPI)");
-    EXPECT_EQ(ValueOrMissing(d.dataFields, "Loading Mechanism Type"), "01h (Tray type loading mechanism)");
-    EXPECT_EQ(ValueOrMissing(d.dataFields, "Serial Number"), "KZ8E3HF2334");
-    EXPECT_EQ(ValueOrMissing(d.dataFields, "Link Size"), "10h");
+    EXPECT_EQ(ValueOf(d.dataFields, "Physical Interface Standard"), "00000007h (Serial ATAPI)");
+    EXPECT_EQ(ValueOf(d.dataFields, "Loading Mechanism Type"), "01h (Tray type loading mechanism)");
+    EXPECT_EQ(ValueOf(d.dataFields, "Serial Number"), "KZ8E3HF2334");
+    EXPECT_EQ(ValueOf(d.dataFields, "Link Size"), "10h");
     EXPECT_EQ(AllNamed(d.dataFields, "Profile Number").size(), 13u);
     EXPECT_EQ(AllNamed(d.dataFields, "Profile Number")[1]->m_strValue, "001Bh (DVD+R)");
-    EXPECT_EQ(ValueOrMissing(d.dataFields, "Year"), "12");
+    EXPECT_EQ(ValueOf(d.dataFields, "Year"), "12");
 }
 
 TEST(GetConfiguration, HeaderAndWalkLengths) {
@@ -237,7 +223,7 @@ TEST(GetConfiguration, CatalogueRowsVersionsAndLengths) {
 
     // The vendor's bytes are shown as they are; the code as a plain number.
     const auto vendor = Walk(Reply(0x001B, "FF 10 0D 04 12 34 56 78"));
-    EXPECT_EQ(ValueOrMissing(vendor->fields, "Vendor Unique Feature Code"), "FF10h");
+    EXPECT_EQ(ValueOf(vendor->fields, "Vendor Unique Feature Code"), "FF10h");
     EXPECT_EQ(AllNamed(vendor->fields, "Data").size(), 4u);
     EXPECT_THAT(Problems(vendor->fields), IsEmpty());
 }
@@ -341,8 +327,8 @@ TEST(GetConfiguration, LinkSizesPadBytesAndDataBlockTypes) {
 TEST(GetConfiguration, ListsInsideDescriptors) {
     // OSSC: two profile numbers, named by ordinal.
     const auto ossc = Walk(Reply(0x0043, "01 42 01 08 80 02 00 43 00 41 00 00"));
-    EXPECT_EQ(ValueOrMissing(ossc->fields, "Profile Number 1"), "0043h (BD-RE)");
-    EXPECT_EQ(ValueOrMissing(ossc->fields, "Profile Number 2"), "0041h (BD-R Sequential Recording)");
+    EXPECT_EQ(ValueOf(ossc->fields, "Profile Number 1"), "0043h (BD-RE)");
+    EXPECT_EQ(ValueOf(ossc->fields, "Profile Number 2"), "0041h (BD-R Sequential Recording)");
     EXPECT_EQ(FieldNamed(ossc->fields, "Profile Number 3"), nullptr);
     EXPECT_THAT(Problems(ossc->fields), IsEmpty());
 

@@ -22,20 +22,6 @@ namespace {
 const Device kDvdWriter{"HL-DT-ST", "DVDRAM GH24NSD1", 5, BusSata};
 const Device kUsbFloppy{"TEAC", "FD-05PUB", 0, BusUsb};
 
-std::string ValueOf(const CLSFieldWndArray& fields, const std::string& name) {
-    const CLSFieldWnd* field = FieldNamed(fields, name);
-    return field != nullptr ? field->m_strValue : "<missing>";
-}
-
-std::vector<const CLSFieldWnd*> AllNamed(const CLSFieldWndArray& fields, const std::string& name) {
-    std::vector<const CLSFieldWnd*> found;
-    for (const CLSFieldWnd& field : fields) {
-        if (field.m_strName == name)
-            found.push_back(&field);
-    }
-    return found;
-}
-
 TEST(MultimediaValues, MsfAddresses) {
     const struct {
         uint32_t value;

@@ -23,20 +23,6 @@ namespace {
 const Device kQemuCd{"DLQEMU", "VirtualCD", 5, BusScsi};
 const Device kDvdWriter{"HL-DT-ST", "DVDRAM GH24NSD1", 5, BusSata};
 
-std::string ValueOf(const CLSFieldWndArray& fields, const std::string& name) {
-    const CLSFieldWnd* field = FieldNamed(fields, name);
-    return field != nullptr ? field->m_strValue : "<missing>";
-}
-
-std::vector<const CLSFieldWnd*> AllNamed(const CLSFieldWndArray& fields, const std::string& name) {
-    std::vector<const CLSFieldWnd*> found;
-    for (const CLSFieldWnd& field : fields) {
-        if (field.m_strName == name)
-            found.push_back(&field);
-    }
-    return found;
-}
-
 // The ERROR and WARNING paragraphs of a list; the speed notes explain rather than judge.
 std::string Faults(const CLSFieldWndArray& fields) {
     std::string text;

@@ -29,20 +29,6 @@ const Device kQemuCd{"QEMU", "QEMU CD-ROM", 5, BusScsi};
 constexpr const char* kQemuCapabilityList = "00 12 00 00 00 40 08 04 01 40 00 08 03 40 00 C0 04 40 08 04";
 constexpr const char* kQemuCapabilityCdb = "AD 00 00 00 00 00 00 FF 10 00 00 00";
 
-std::string ValueOf(const CLSFieldWndArray& fields, const std::string& name) {
-    const CLSFieldWnd* field = FieldNamed(fields, name);
-    return field != nullptr ? field->m_strValue : "<missing>";
-}
-
-std::vector<const CLSFieldWnd*> AllNamed(const CLSFieldWndArray& fields, const std::string& name) {
-    std::vector<const CLSFieldWnd*> found;
-    for (const CLSFieldWnd& field : fields) {
-        if (field.m_strName == name)
-            found.push_back(&field);
-    }
-    return found;
-}
-
 const CLSFieldWnd* FieldAt(const CLSFieldWndArray& fields, int32_t startByte, int32_t startBit = 7) {
     for (const CLSFieldWnd& field : fields) {
         if (field.m_nStartByte == startByte && field.m_nStartBit == startBit)

@@ -62,11 +62,6 @@ Bytes WriterModeSense(const std::string& capabilities) {
                        capabilities);
 }
 
-std::string ValueOf(const CLSFieldWndArray& fields, const std::string& name) {
-    const CLSFieldWnd* field = FieldNamed(fields, name);
-    return field != nullptr ? field->m_strValue : "<missing>";
-}
-
 // The ERROR and WARNING paragraphs of a list ("field: finding" lines); the speed notes are no
 // judgement of the drive.
 std::string Judgements(const CLSFieldWndArray& fields) {
@@ -84,15 +79,6 @@ std::string Judgements(const CLSFieldWndArray& fields) {
         }
     }
     return out;
-}
-
-std::vector<const CLSFieldWnd*> AllNamed(const CLSFieldWndArray& fields, const std::string& name) {
-    std::vector<const CLSFieldWnd*> found;
-    for (const CLSFieldWnd& field : fields) {
-        if (field.m_strName == name)
-            found.push_back(&field);
-    }
-    return found;
 }
 
 // A drive answering GET CONFIGURATION from fixed descriptors, counting the questions.

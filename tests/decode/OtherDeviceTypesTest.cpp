@@ -16,11 +16,6 @@ const Device kProcessor{"DLSIM", "SimProcessor", 3, BusSas};
 const Device kDisk{"SEAGATE", "ST4000NM0025", 0, BusSas};
 const Device kDifa{" difa ", "im-scsi", 0x1F, BusScsi};
 
-std::string ValueOf(const CLSFieldWndArray& fields, const std::string& name) {
-    const CLSFieldWnd* field = FieldNamed(fields, name);
-    return field != nullptr ? field->m_strValue : "<missing>";
-}
-
 std::vector<std::string> Names(const CLSFieldWndArray& fields) {
     std::vector<std::string> out;
     for (const CLSFieldWnd& f : fields)

@@ -20,11 +20,6 @@ const Device kHpUltrium4{"HP", "Ultrium 4-SCSI", 1, BusSas};
 const Device kOtherTape{"QUANTUM", "ULTRIUM 4", 1, BusSas};
 const Device kDisk{"SEAGATE", "ST4000NM0025", 0, BusSas};
 
-std::string ValueOf(const CLSFieldWndArray& fields, const std::string& name) {
-    const CLSFieldWnd* field = FieldNamed(fields, name);
-    return field != nullptr ? field->m_strValue : "<missing>";
-}
-
 int CountNamed(const CLSFieldWndArray& fields, const std::string& name) {
     int count = 0;
     for (const CLSFieldWnd& field : fields)

@@ -51,6 +51,21 @@ const DatabaseEngine::CLSFieldWnd* FieldNamed(const DatabaseEngine::CLSFieldWndA
     return nullptr;
 }
 
+std::string ValueOf(const DatabaseEngine::CLSFieldWndArray& fields, const std::string& name) {
+    const DatabaseEngine::CLSFieldWnd* field = FieldNamed(fields, name);
+    return field != nullptr ? field->m_strValue : "<missing>";
+}
+
+std::vector<const DatabaseEngine::CLSFieldWnd*> AllNamed(const DatabaseEngine::CLSFieldWndArray& fields,
+                                                         const std::string& name) {
+    std::vector<const DatabaseEngine::CLSFieldWnd*> found;
+    for (const DatabaseEngine::CLSFieldWnd& field : fields) {
+        if (field.m_strName == name)
+            found.push_back(&field);
+    }
+    return found;
+}
+
 std::vector<std::string> NameValues(const DatabaseEngine::CLSFieldWndArray& fields) {
     std::vector<std::string> out;
     for (const auto& field : fields)

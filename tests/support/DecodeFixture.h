@@ -28,6 +28,13 @@ struct Context : DatabaseEngine::CLSDatabase {
 const DatabaseEngine::CLSFieldWnd* FieldNamed(const DatabaseEngine::CLSFieldWndArray& fields,
                                               const std::string& name);
 
+// The value of the first field with this name, or "<missing>".
+std::string ValueOf(const DatabaseEngine::CLSFieldWndArray& fields, const std::string& name);
+
+// Every field with this name, in list order.
+std::vector<const DatabaseEngine::CLSFieldWnd*> AllNamed(const DatabaseEngine::CLSFieldWndArray& fields,
+                                                         const std::string& name);
+
 // "name=value" lines, one per field, in list order: a compact form to compare against.
 std::vector<std::string> NameValues(const DatabaseEngine::CLSFieldWndArray& fields);
 
