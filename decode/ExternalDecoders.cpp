@@ -245,7 +245,7 @@ bool CLSPluginTypeDLL::DecodeExternalModePage(CLSFieldWndArray& fields, int32_t 
     m_nPageHighlight = 0;
     if (decoded) {
         for (int32_t i = 0; i < page.GetCount(); ++i)
-            fields.Add(std::make_unique<CLSFieldWnd>(std::move(page[i])));
+            fields.Add(std::move(page[i]));
     }
     return decoded;
 }
@@ -257,20 +257,19 @@ void CLSPluginTypeDLL::AddField(void* context, const DisklensFieldDescriptor* de
     // A field that lies outside its buffer or has its ends swapped would paint over other fields.
     if (!PositionsHold(*self, self->m_nCurrentIsData, *descriptor))
         return;
-    auto field = std::make_unique<CLSFieldWnd>();
-    field->m_strName = Utf16To8(descriptor->name);
-    field->m_strValue = Utf16To8(descriptor->value);
-    field->m_strMessage = Utf16To8(descriptor->message);
-    field->m_nStartByte = descriptor->startByte;
-    field->m_nStartBit = descriptor->startBit;
-    field->m_nEndByte = descriptor->endByte;
-    field->m_nEndBit = descriptor->endBit;
-    field->m_nFormat = descriptor->format;
-    field->m_nHighlight = descriptor->highlight;
+    CLSFieldWnd& field = self->m_pFields->AddNew();
+    field.m_strName = Utf16To8(descriptor->name);
+    field.m_strValue = Utf16To8(descriptor->value);
+    field.m_strMessage = Utf16To8(descriptor->message);
+    field.m_nStartByte = descriptor->startByte;
+    field.m_nStartBit = descriptor->startBit;
+    field.m_nEndByte = descriptor->endByte;
+    field.m_nEndBit = descriptor->endBit;
+    field.m_nFormat = descriptor->format;
+    field.m_nHighlight = descriptor->highlight;
     if (self->m_nPageHighlight != 0 && descriptor->highlight != Error && descriptor->highlight != Warning)
-        field->m_nHighlight = self->m_nPageHighlight;
-    field->m_bExternal = true;
-    self->m_pFields->Add(std::move(field));
+        field.m_nHighlight = self->m_nPageHighlight;
+    field.m_bExternal = true;
 }
 
 } // namespace DatabaseEngine

@@ -58,14 +58,15 @@ std::string HexAsciiText(const uint8_t* bytes, int32_t count) {
 // Fields of 5 or more bytes: one hex piece per byte, the first and last cut to the field's bits.
 std::string LongHexText(const CLSFieldWnd& field, const uint8_t* bytes, int32_t count) {
     std::string out;
+    out.reserve(static_cast<size_t>(2 * count + 1));
     for (int32_t i = 0; i < count; ++i) {
         if (i == 0 && field.m_nStartBit != 7) {
             const int bits = field.m_nStartBit + 1;
-            out += HexDigits(bytes[i] & ((1u << bits) - 1), (field.m_nStartBit + 4) / 4);
+            AppendHexDigits(out, bytes[i] & ((1u << bits) - 1), (field.m_nStartBit + 4) / 4);
         } else if (i == count - 1 && field.m_nEndBit != 0) {
-            out += HexDigits(bytes[i] >> field.m_nEndBit, (11 - field.m_nEndBit) / 4);
+            AppendHexDigits(out, bytes[i] >> field.m_nEndBit, (11 - field.m_nEndBit) / 4);
         } else {
-            out += HexDigits(bytes[i], 2);
+            AppendHexDigits(out, bytes[i], 2);
         }
     }
     out.push_back('h');
@@ -100,17 +101,17 @@ CLSFieldWnd* AddField(CLSFieldWndArray& fields, const CLSDatabase& context, int 
     if (!FitFieldToBuffer(std::max(context.BufferLength(isData), 0), format, startByte, endByte, endBit,
                           cutShort))
         return nullptr;
-    auto field = std::make_unique<CLSFieldWnd>();
-    field->m_bCutShort = cutShort;
-    field->m_strName = std::move(name);
-    field->m_nFormat = format;
-    field->m_nStartByte = startByte;
-    field->m_nStartBit = startBit;
-    field->m_nEndByte = endByte;
-    field->m_nEndBit = endBit;
-    field->m_nHighlight = highlight;
-    FormatFieldValue(*field, context, isData);
-    return fields.Add(std::move(field));
+    CLSFieldWnd& field = fields.AddNew();
+    field.m_bCutShort = cutShort;
+    field.m_strName = std::move(name);
+    field.m_nFormat = format;
+    field.m_nStartByte = startByte;
+    field.m_nStartBit = startBit;
+    field.m_nEndByte = endByte;
+    field.m_nEndBit = endBit;
+    field.m_nHighlight = highlight;
+    FormatFieldValue(field, context, isData);
+    return &field;
 }
 
 namespace {
@@ -227,12 +228,16 @@ bool FormatFieldValue(CLSFieldWnd& field, const CLSDatabase& context, int isData
         field.m_strValue = FormatDecimal(v);
         break;
     case HexDecimal:
-        field.m_strValue = HexText(v, digits) + " (" + FormatDecimal(v) + ")";
+        AppendHexDigits(field.m_strValue, v, digits);
+        field.m_strValue += "h (";
+        AppendDecimal(field.m_strValue, v);
+        field.m_strValue += ')';
         break;
     case Enumerated:
         return false;
     default:
-        field.m_strValue = HexText(v, digits);
+        AppendHexDigits(field.m_strValue, v, digits);
+        field.m_strValue += 'h';
         break;
     }
     return true;

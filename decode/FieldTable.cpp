@@ -72,26 +72,25 @@ void DecodeFieldTable(const CLSDatabase& context, CLSFieldWndArray& fields, cons
             !FitFieldToBuffer(static_cast<int32_t>(length), entry->format, entry->startByte + baseOffset,
                               endByte, endBit, cutShort))
             continue;
-        auto field = std::make_unique<CLSFieldWnd>();
-        field->m_strName = entry->name != nullptr ? entry->name : "";
-        field->m_nFormat = entry->format;
-        field->m_nStartByte = entry->startByte + baseOffset;
-        field->m_nStartBit = entry->startBit;
-        field->m_nEndByte = endByte;
-        field->m_nEndBit = endBit;
-        field->m_nHighlight = highlight;
-        field->m_bCutShort = cutShort;
+        CLSFieldWnd& field = fields.AddNew();
+        field.m_strName = entry->name != nullptr ? entry->name : "";
+        field.m_nFormat = entry->format;
+        field.m_nStartByte = entry->startByte + baseOffset;
+        field.m_nStartBit = entry->startBit;
+        field.m_nEndByte = endByte;
+        field.m_nEndBit = endBit;
+        field.m_nHighlight = highlight;
+        field.m_bCutShort = cutShort;
         if (entry->format != Enumerated) {
-            FormatFieldValue(*field, context, buffer);
+            FormatFieldValue(field, context, buffer);
         } else if (entry->valueNames != nullptr) {
-            const uint32_t v = GetFieldValue(*field, context, buffer);
+            const uint32_t v = GetFieldValue(field, context, buffer);
             const int digits = 2 * (entry->endByte - entry->startByte + 1);
             const char* name = FindValueName(entry->valueNames, static_cast<int32_t>(v));
-            field->m_strValue = HexText(v, digits);
+            field.m_strValue = HexText(v, digits);
             if (name != nullptr && *name != '\0')
-                field->m_strValue += StringPrintf(" (%s)", name);
+                field.m_strValue += StringPrintf(" (%s)", name);
         }
-        fields.Add(std::move(field));
     }
 }
 

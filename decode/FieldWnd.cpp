@@ -8,18 +8,19 @@ namespace DatabaseEngine {
 CLSFieldWnd& CLSFieldWndArray::GetAt(int32_t index) {
     if (index < 0 || index >= GetCount())
         throw std::invalid_argument("CLSFieldWndArray: index out of range");
-    return *m_arrFields[static_cast<size_t>(index)];
+    return Slot(index);
 }
 
 const CLSFieldWnd& CLSFieldWndArray::GetAt(int32_t index) const {
     if (index < 0 || index >= GetCount())
         throw std::invalid_argument("CLSFieldWndArray: index out of range");
-    return *m_arrFields[static_cast<size_t>(index)];
+    return Slot(index);
 }
 
-CLSFieldWnd* CLSFieldWndArray::Add(std::unique_ptr<CLSFieldWnd> field) {
-    m_arrFields.push_back(std::move(field));
-    return m_arrFields.back().get();
+CLSFieldWnd& CLSFieldWndArray::AddNew() {
+    if (m_nCount % kBlockFields == 0 && static_cast<size_t>(m_nCount / kBlockFields) == m_arrBlocks.size())
+        m_arrBlocks.push_back(std::make_unique<CLSFieldWnd[]>(kBlockFields));
+    return Slot(m_nCount++);
 }
 
 int32_t CoveredLength(const CLSFieldWndArray& fields) {

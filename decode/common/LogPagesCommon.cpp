@@ -187,12 +187,11 @@ void DecodeDeferredErrorsPage(LogPageDecode& page) {
         CLSFieldWndArray senseFields;
         DecodeSenseData(sense, senseFields, false);
         for (const CLSFieldWnd& field : senseFields) {
-            auto moved = std::make_unique<CLSFieldWnd>(field);
-            moved->m_nStartByte += first;
-            moved->m_nEndByte += first;
-            if (moved->m_nHighlight == None)
-                moved->m_nHighlight = parameter.shade;
-            page.fields.Add(std::move(moved));
+            CLSFieldWnd& moved = *page.fields.Add(field);
+            moved.m_nStartByte += first;
+            moved.m_nEndByte += first;
+            if (moved.m_nHighlight == None)
+                moved.m_nHighlight = parameter.shade;
         }
         return true;
     });

@@ -299,13 +299,12 @@ void DecodeEmbeddedSense(const CLSDatabase& context, CLSFieldWndArray& fields, i
     CLSFieldWndArray senseFields;
     DecodeSenseData(sense, senseFields, false);
     for (const CLSFieldWnd& field : senseFields) {
-        auto moved = std::make_unique<CLSFieldWnd>(field);
-        moved->m_nStartByte += offset;
-        moved->m_nEndByte += offset;
+        CLSFieldWnd& moved = *fields.Add(field);
+        moved.m_nStartByte += offset;
+        moved.m_nEndByte += offset;
         // A finding keeps its colour; everything else shows as one block of sense data.
-        if (moved->m_nHighlight != Error && moved->m_nHighlight != Warning)
-            moved->m_nHighlight = Shade1;
-        fields.Add(std::move(moved));
+        if (moved.m_nHighlight != Error && moved.m_nHighlight != Warning)
+            moved.m_nHighlight = Shade1;
     }
 }
 

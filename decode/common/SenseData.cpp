@@ -120,7 +120,7 @@ void DecodeSenseData(CLSDatabase& context, CLSFieldWndArray& fields, bool descRe
         return;
     }
     for (const CLSFieldWnd& field : sense)
-        fields.Add(std::make_unique<CLSFieldWnd>(field));
+        fields.Add(field);
 }
 
 void SetSenseCodeText(const CLSDatabase& context, CLSFieldWnd* field) {

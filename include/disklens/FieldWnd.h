@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace DatabaseEngine {
@@ -70,17 +71,26 @@ public:
     int32_t BitWidth() const { return m_nStartBit + 8 * ByteCount() - m_nEndBit - 7; }
 };
 
-// Owns its fields and keeps them in insertion order.
+// Owns its fields and keeps them in insertion order. Fields live in blocks of kBlockFields, so a
+// decode of thousands of parameters allocates a block now and then instead of one record per
+// field, and a field's address stays put while later fields are added.
 class CLSFieldWndArray {
 public:
+    static constexpr int32_t kBlockFields = 64;
+
     CLSFieldWndArray() = default;
     CLSFieldWndArray(const CLSFieldWndArray&) = delete;
     CLSFieldWndArray& operator=(const CLSFieldWndArray&) = delete;
-    CLSFieldWndArray(CLSFieldWndArray&&) noexcept = default;
-    CLSFieldWndArray& operator=(CLSFieldWndArray&&) noexcept = default;
+    CLSFieldWndArray(CLSFieldWndArray&& other) noexcept
+        : m_arrBlocks(std::move(other.m_arrBlocks)), m_nCount(std::exchange(other.m_nCount, 0)) {}
+    CLSFieldWndArray& operator=(CLSFieldWndArray&& other) noexcept {
+        m_arrBlocks = std::move(other.m_arrBlocks);
+        m_nCount = std::exchange(other.m_nCount, 0);
+        return *this;
+    }
 
-    int32_t GetCount() const { return static_cast<int32_t>(m_arrFields.size()); }
-    bool IsEmpty() const { return m_arrFields.empty(); }
+    int32_t GetCount() const { return m_nCount; }
+    bool IsEmpty() const { return m_nCount == 0; }
 
     // Throws std::invalid_argument for an index outside 0..count-1.
     CLSFieldWnd& GetAt(int32_t index);
@@ -88,36 +98,46 @@ public:
     CLSFieldWnd& operator[](int32_t index) { return GetAt(index); }
     const CLSFieldWnd& operator[](int32_t index) const { return GetAt(index); }
 
-    // Appends the record and returns it; the list owns it from now on.
-    CLSFieldWnd* Add(std::unique_ptr<CLSFieldWnd> field);
-    void RemoveAll() { m_arrFields.clear(); }
+    // Appends a new record with default values and returns it.
+    CLSFieldWnd& AddNew();
+    // Appends the record and returns the list's copy of it.
+    CLSFieldWnd* Add(CLSFieldWnd field) { return &(AddNew() = std::move(field)); }
+    void RemoveAll() {
+        m_arrBlocks.clear();
+        m_nCount = 0;
+    }
 
     // Iteration over the records themselves, in list order.
-    template <typename Ptr, typename Ref>
+    template <typename List, typename Ref>
     class BasicIterator {
     public:
-        using Base = typename std::vector<std::unique_ptr<CLSFieldWnd>>::const_iterator;
-        explicit BasicIterator(Base it) : m_it(it) {}
-        Ref operator*() const { return **m_it; }
-        Ptr operator->() const { return m_it->get(); }
+        BasicIterator(List* list, int32_t index) : m_pList(list), m_nIndex(index) {}
+        Ref operator*() const { return m_pList->Slot(m_nIndex); }
+        auto operator->() const { return &m_pList->Slot(m_nIndex); }
         BasicIterator& operator++() {
-            ++m_it;
+            ++m_nIndex;
             return *this;
         }
-        bool operator==(const BasicIterator& other) const { return m_it == other.m_it; }
+        bool operator==(const BasicIterator& other) const { return m_nIndex == other.m_nIndex; }
 
     private:
-        Base m_it;
+        List* m_pList;
+        int32_t m_nIndex;
     };
-    using iterator = BasicIterator<CLSFieldWnd*, CLSFieldWnd&>;
-    using const_iterator = BasicIterator<const CLSFieldWnd*, const CLSFieldWnd&>;
-    iterator begin() { return iterator(m_arrFields.cbegin()); }
-    iterator end() { return iterator(m_arrFields.cend()); }
-    const_iterator begin() const { return const_iterator(m_arrFields.cbegin()); }
-    const_iterator end() const { return const_iterator(m_arrFields.cend()); }
+    using iterator = BasicIterator<CLSFieldWndArray, CLSFieldWnd&>;
+    using const_iterator = BasicIterator<const CLSFieldWndArray, const CLSFieldWnd&>;
+    iterator begin() { return {this, 0}; }
+    iterator end() { return {this, m_nCount}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_nCount}; }
 
 private:
-    std::vector<std::unique_ptr<CLSFieldWnd>> m_arrFields;
+    CLSFieldWnd& Slot(int32_t index) const {
+        return m_arrBlocks[static_cast<size_t>(index / kBlockFields)][index % kBlockFields];
+    }
+
+    std::vector<std::unique_ptr<CLSFieldWnd[]>> m_arrBlocks;
+    int32_t m_nCount = 0;
 };
 
 // Largest end byte + 1 over the list: the number of bytes the fields reach; 0 for an empty list.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <vector>
 
 using namespace DatabaseEngine;
 using DiskLensTest::Context;
@@ -40,11 +41,35 @@ TEST(FieldModel, ListOwnsAndBoundsChecks) {
     list.RemoveAll();
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_THROW(list.GetAt(0), std::invalid_argument);
-    list.Add(std::make_unique<CLSFieldWnd>());
+    list.AddNew();
     EXPECT_EQ(list.GetCount(), 1);
     EXPECT_THROW(list.GetAt(-1), std::invalid_argument);
     EXPECT_THROW(list.GetAt(1), std::invalid_argument);
     list.RemoveAll();
+    EXPECT_TRUE(list.IsEmpty());
+}
+
+// Decoders keep the pointer AddField returns and attach findings to it after adding more fields,
+// so a record must not move while the list grows past its storage blocks.
+TEST(FieldModel, RecordsStayPutWhileTheListGrows) {
+    CLSFieldWndArray list;
+    const int32_t count = 3 * CLSFieldWndArray::kBlockFields + 1;
+    std::vector<const CLSFieldWnd*> addresses;
+    for (int32_t i = 0; i < count; ++i) {
+        CLSFieldWnd& field = list.AddNew();
+        field.m_nStartByte = i;
+        addresses.push_back(&field);
+    }
+    ASSERT_EQ(list.GetCount(), count);
+    int32_t index = 0;
+    for (const CLSFieldWnd& field : list) {
+        EXPECT_EQ(&field, addresses[static_cast<size_t>(index)]);
+        EXPECT_EQ(field.m_nStartByte, index);
+        ++index;
+    }
+    EXPECT_EQ(index, count);
+    CLSFieldWndArray moved = std::move(list);
+    EXPECT_EQ(&moved[count - 1], addresses.back());
     EXPECT_TRUE(list.IsEmpty());
 }
 

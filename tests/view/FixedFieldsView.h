@@ -51,16 +51,16 @@ inline DatabaseEngine::CLSFieldWnd& AddBox(DatabaseEngine::CLSFieldWndArray& fie
                                            std::string value, int32_t startByte, int32_t startBit,
                                            int32_t endByte, int32_t endBit, int32_t highlight = 0,
                                            std::string message = {}) {
-    auto field = std::make_unique<DatabaseEngine::CLSFieldWnd>();
-    field->m_strName = std::move(name);
-    field->m_strValue = std::move(value);
-    field->m_strMessage = std::move(message);
-    field->m_nStartByte = startByte;
-    field->m_nStartBit = startBit;
-    field->m_nEndByte = endByte;
-    field->m_nEndBit = endBit;
-    field->m_nHighlight = highlight;
-    return *fields.Add(std::move(field));
+    DatabaseEngine::CLSFieldWnd& field = fields.AddNew();
+    field.m_strName = std::move(name);
+    field.m_strValue = std::move(value);
+    field.m_strMessage = std::move(message);
+    field.m_nStartByte = startByte;
+    field.m_nStartBit = startBit;
+    field.m_nEndByte = endByte;
+    field.m_nEndBit = endBit;
+    field.m_nHighlight = highlight;
+    return field;
 }
 
 } // namespace DiskLensTest
