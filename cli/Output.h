@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace DiskLensCli {
 
@@ -30,7 +31,9 @@ inline constexpr int kJsonSchemaVersion = 2;
 // `text` with every control character written as \xHH (ESC as \x1B), C1 controls included, so
 // that strings a device sends cannot move the cursor, retitle or clear the terminal that shows
 // them. JSON escapes them itself.
-std::string TerminalText(const std::string& text);
+std::string TerminalText(std::string_view text);
+// The same, appended to `out`.
+void AppendTerminalText(std::string& out, std::string_view text);
 
 // The object scripts rely on; `send` adds its keys to it.
 nlohmann::ordered_json ToJson(const CommandDecode& decode);

@@ -1,74 +1,123 @@
 #include "Output.h"
 
+#include <charconv>
+
 namespace DiskLensCli {
 
 using DatabaseEngine::CLSFieldWnd;
 
 namespace {
 
-void AppendPadded(std::string& line, const std::string& text, size_t width) {
-    line += text;
-    if (text.size() < width)
-        line.append(width - text.size(), ' ');
+// Appends `text` padded with spaces to `width` columns (counted in bytes, as escapes are ASCII),
+// then one space.
+void AppendPadded(std::string& line, std::string_view text, size_t width) {
+    const size_t before = line.size();
+    AppendTerminalText(line, text);
+    const size_t written = line.size() - before;
+    if (written < width)
+        line.append(width - written, ' ');
     line += ' ';
 }
 
-std::string Range(const CLSFieldWnd& field) {
-    return std::to_string(field.m_nStartByte) + '.' + std::to_string(field.m_nStartBit) + '-' +
-           std::to_string(field.m_nEndByte) + '.' + std::to_string(field.m_nEndBit);
+void AppendNumber(std::string& out, int32_t value) {
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, static_cast<size_t>(end - digits));
 }
 
-void AppendMessage(std::string& text, const std::string& message) {
+// "start byte.bit-end byte.bit", padded to 13 columns, then one space.
+void AppendRange(std::string& line, const CLSFieldWnd& field) {
+    const size_t before = line.size();
+    AppendNumber(line, field.m_nStartByte);
+    line += '.';
+    AppendNumber(line, field.m_nStartBit);
+    line += '-';
+    AppendNumber(line, field.m_nEndByte);
+    line += '.';
+    AppendNumber(line, field.m_nEndBit);
+    const size_t written = line.size() - before;
+    if (written < 13)
+        line.append(13 - written, ' ');
+    line += ' ';
+}
+
+void AppendMessage(std::string& text, std::string_view message) {
     size_t start = 0;
     while (start <= message.size()) {
         const size_t end = message.find('\n', start);
-        const size_t length = (end == std::string::npos ? message.size() : end) - start;
+        const size_t length = (end == std::string_view::npos ? message.size() : end) - start;
         if (length > 0)
-            text.append("      ").append(TerminalText(message.substr(start, length)));
+            AppendTerminalText(text.append("      "), message.substr(start, length));
         text += '\n';
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             break;
         start = end + 1;
     }
 }
 
+// The list is written in slices of about this size: the text of a 64 KiB page is megabytes.
+constexpr size_t kSliceBytes = 64 * 1024;
+
 void PrintList(std::ostream& out, const std::string& heading, const DecodedList& list) {
     std::string text;
-    text.reserve(static_cast<size_t>(list.fields.GetCount()) * 80 + 64);
+    text.reserve(kSliceBytes + 1024);
     text.append(heading) += '\n';
     for (const CLSFieldWnd& field : list.fields) {
         text += "  ";
-        AppendPadded(text, Range(field), 13);
-        AppendPadded(text, TerminalText(field.m_strName), 40);
-        text.append(TerminalText(field.m_strValue)) += '\n';
+        AppendRange(text, field);
+        AppendPadded(text, field.m_strName, 40);
+        AppendTerminalText(text, field.m_strValue);
+        text += '\n';
         if (!field.m_strMessage.empty())
             AppendMessage(text, field.m_strMessage);
+        if (text.size() >= kSliceBytes) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
     }
-    out << text;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 } // namespace
 
-std::string TerminalText(const std::string& text) {
+void AppendTerminalText(std::string& out, std::string_view text) {
     static constexpr char Digits[] = "0123456789ABCDEF";
-    const auto escape = [](std::string& out, unsigned value) {
+    const auto escape = [&out](unsigned value) {
         out.append("\\x").push_back(Digits[(value >> 4) & 0xF]);
         out.push_back(Digits[value & 0xF]);
     };
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Most texts need no escape at all: copy the run up to the first byte that may need one.
+    const auto plain = [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c != 0x7F && c != 0xC2;
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t run = i;
+        while (run < text.size() && plain(text[run]))
+            ++run;
+        out.append(text.data() + i, run - i);
+        if (run == text.size())
+            break;
+        i = run;
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7F) {
-            escape(out, c);
-        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            escape(c);
+        } else if (i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                    static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
             // U+0080 to U+009F: 8-bit controls such as CSI (9Bh), which some terminals obey.
-            escape(out, static_cast<unsigned char>(text[++i]));
+            escape(static_cast<unsigned char>(text[++i]));
         } else {
             out.push_back(static_cast<char>(c));
         }
+        ++i;
     }
+}
+
+std::string TerminalText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendTerminalText(out, text);
     return out;
 }
 

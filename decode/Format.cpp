@@ -1,5 +1,6 @@
 #include "disklens/Format.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 
@@ -7,49 +8,59 @@ namespace DatabaseEngine {
 
 namespace {
 
-std::string GroupDigits(const std::string& digits, bool negative) {
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3 + 1);
-    if (negative)
-        out.push_back('-');
-    const size_t n = digits.size();
+// Appends the decimal digits of `magnitude` with "," between groups of three.
+void AppendGroupedDigits(std::string& out, uint64_t magnitude) {
+    char digits[20];
+    const auto* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    const auto n = static_cast<size_t>(end - digits);
     for (size_t i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0)
             out.push_back(',');
         out.push_back(digits[i]);
     }
-    return out;
 }
 
 } // namespace
 
-std::string FormatDecimal(uint32_t value, bool isSigned) {
-    if (isSigned) {
-        const int64_t v = static_cast<int32_t>(value);
-        return GroupDigits(std::to_string(v < 0 ? -v : v), v < 0);
+void AppendDecimal(std::string& out, uint64_t value, bool isSigned) {
+    if (isSigned && static_cast<int64_t>(value) < 0) {
+        out.push_back('-');
+        value = 0 - value;
     }
-    return GroupDigits(std::to_string(value), false);
+    AppendGroupedDigits(out, value);
+}
+
+std::string FormatDecimal(uint32_t value, bool isSigned) {
+    std::string out;
+    AppendDecimal(out,
+                  isSigned ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(value))) : value,
+                  isSigned);
+    return out;
 }
 
 std::string FormatDecimal64(uint64_t value, bool isSigned) {
-    if (isSigned && static_cast<int64_t>(value) < 0)
-        return GroupDigits(std::to_string(0 - value), true);
-    return GroupDigits(std::to_string(value), false);
+    std::string out;
+    AppendDecimal(out, value, isSigned);
+    return out;
+}
+
+void AppendHexDigits(std::string& out, uint64_t value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char buffer[16];
+    int n = 0;
+    do {
+        buffer[15 - n] = kDigits[value & 0xF];
+        value >>= 4;
+        ++n;
+    } while (value != 0);
+    if (digits > n)
+        out.append(static_cast<size_t>(digits - n), '0');
+    out.append(buffer + 16 - n, static_cast<size_t>(n));
 }
 
 std::string HexDigits(uint64_t value, int digits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    char buffer[17];
-    int n = 0;
-    do {
-        buffer[16 - n] = kDigits[value & 0xF];
-        value >>= 4;
-        ++n;
-    } while (value != 0 && n < 16);
     std::string out;
-    if (digits > n)
-        out.assign(static_cast<size_t>(digits - n), '0');
-    out.append(buffer + 17 - n, static_cast<size_t>(n));
+    AppendHexDigits(out, value, digits);
     return out;
 }
 

@@ -11,9 +11,12 @@ namespace DatabaseEngine {
 // Decimal with "," between groups of three digits: 1234567 -> "1,234,567", -1234 -> "-1,234".
 std::string FormatDecimal(uint32_t value, bool isSigned = false);
 std::string FormatDecimal64(uint64_t value, bool isSigned = false);
+// The same, appended to `out`; a signed value is the 64-bit two's complement of `value`.
+void AppendDecimal(std::string& out, uint64_t value, bool isSigned = false);
 
 // Upper-case hexadecimal, zero-padded to `digits`, without a suffix ("%0*X").
 std::string HexDigits(uint64_t value, int digits);
+void AppendHexDigits(std::string& out, uint64_t value, int digits);
 // "%0*Xh".
 std::string HexText(uint64_t value, int digits);
 
