@@ -1,5 +1,8 @@
 #include "DeviceIcons.h"
 
+#include <QIconEngine>
+#include <QPainter>
+#include <QPointer>
 #include <QStyle>
 
 namespace DiskLensApp {
@@ -44,7 +47,9 @@ ListIcon GroupIcon(DeviceGroup group) {
     }
 }
 
-QIcon LoadListIcon(ListIcon icon, const QStyle* style) {
+namespace {
+
+QIcon ResolveListIcon(const IconSource& source, const QStyle* style) {
     static const bool fallbackSet = [] {
         // Without a desktop session Qt looks only in hicolor, which has no device icons; Adwaita
         // has them and falls back to hicolor itself.
@@ -53,11 +58,54 @@ QIcon LoadListIcon(ListIcon icon, const QStyle* style) {
         return true;
     }();
     (void)fallbackSet;
-    const IconSource source = SourceOf(icon);
     const QIcon themed = QIcon::fromTheme(QString::fromLatin1(source.themeName));
     if (!themed.isNull())
         return themed;
     return style != nullptr ? style->standardIcon(source.stock) : QIcon();
+}
+
+// Finding an icon in the themes reads their index files and looks through their folders, a fifth
+// of the viewer's start-up; this engine does it when the icon is first drawn or measured, which
+// for the lists is after the window is on screen.
+class DeferredListIcon : public QIconEngine {
+public:
+    DeferredListIcon(IconSource source, const QStyle* style) : m_source(source), m_style(style) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        Resolved().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Resolved().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Resolved().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Resolved().availableSizes(mode, state);
+    }
+    QString iconName() override { return QString::fromLatin1(m_source.themeName); }
+    bool isNull() override { return Resolved().isNull(); }
+    QIconEngine* clone() const override { return new DeferredListIcon(*this); }
+
+private:
+    const QIcon& Resolved() {
+        if (!m_resolved) {
+            m_icon = ResolveListIcon(m_source, m_style.data());
+            m_resolved = true;
+        }
+        return m_icon;
+    }
+
+    IconSource m_source;
+    QPointer<const QStyle> m_style;
+    QIcon m_icon;
+    bool m_resolved = false;
+};
+
+} // namespace
+
+QIcon LoadListIcon(ListIcon icon, const QStyle* style) {
+    return QIcon(new DeferredListIcon(SourceOf(icon), style));
 }
 
 } // namespace DiskLensApp

@@ -20,7 +20,8 @@ enum class ListIcon {
 
 ListIcon GroupIcon(DeviceGroup group);
 
-// The theme's icon for the role; the style's stock icon where the theme has none.
+// The theme's icon for the role, the style's stock icon where the theme has none, looked up when
+// the icon is first drawn or measured.
 QIcon LoadListIcon(ListIcon icon, const QStyle* style);
 
 } // namespace DiskLensApp
