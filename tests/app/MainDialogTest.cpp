@@ -169,9 +169,17 @@ TEST_P(OtherTypeTest, IsOfferedAllFourCommandsInTableOrder) {
     Open(ListedPlatform({{"/dev/sg1", "ACME", "Thing", GetParam()}}));
     SelectDeviceIndex(0);
     ASSERT_TRUE(Commands()->isEnabled());
-    ASSERT_EQ(Commands()->count(), DiskLensApp::kCommandCount);
+    // The four first, then only what the read-only set allows every type (or a changer).
+    ASSERT_GT(Commands()->count(), DiskLensApp::kCommandCount);
     for (int i = 0; i < DiskLensApp::kCommandCount; ++i)
         EXPECT_EQ(Commands()->itemText(i), QString::fromUtf8(DiskLensApp::kCommandTable[i].name));
+    for (int i = DiskLensApp::kCommandCount; i < Commands()->count(); ++i) {
+        const QString text = Commands()->itemText(i);
+        EXPECT_FALSE(text.startsWith(QLatin1String("Read Capacity")) ||
+                     text.startsWith(QLatin1String("Read Position")))
+            << text.toStdString();
+        EXPECT_EQ(text == QLatin1String("Read Element Status"), GetParam() == 0x08) << text.toStdString();
+    }
     EXPECT_EQ(Commands()->currentIndex(), -1);
     EXPECT_TRUE(ShowsMessage(kSelectCommand));
     EXPECT_EQ(Devices()->itemText(Devices()->currentIndex() - 1), QStringLiteral("Other Device Types"));
@@ -212,8 +220,9 @@ TEST_F(MainDialogTest, EveryDemoCommandShowsItsDecodeOrWhyNot) {
         const DeviceAccess::CSCSIDevice& device = dialog->Devices()[index];
         SCOPED_TRACE(device.m_strDevicePath);
         SelectDeviceIndex(index);
-        ASSERT_EQ(Commands()->count(), DiskLensApp::kCommandCount);
-        for (int row = 0; row < Commands()->count(); ++row) {
+        ASSERT_GE(Commands()->count(), DiskLensApp::kCommandCount);
+        // The four of the table stay first, whatever page commands their answers add below them.
+        for (int row = 0; row < DiskLensApp::kCommandCount; ++row) {
             const auto& entry = DiskLensApp::kCommandTable[Commands()->itemData(row, kItemDataRole).toInt()];
             SCOPED_TRACE(entry.name);
             const std::string cdb =
