@@ -8,6 +8,7 @@
 #include "GlobalAppData.h"
 #include "WndCDBDiskLens.h"
 #include "disklens/PageNames.h"
+#include "disklens/Plugins.h"
 #include "disklens/device/CapturePlan.h"
 #include "disklens/device/SystemErrors.h"
 #include "disklens/device/VettedCommands.h"
@@ -97,6 +98,19 @@ bool IsVpdList(const DeviceAccess::ScsiCommand& command) {
 bool IsLogList(const DeviceAccess::ScsiCommand& command) {
     return command.m_nCdbLength == 10 && command.m_abCdb[0] == 0x4D && (command.m_abCdb[2] & 0x3F) == 0x00 &&
            command.m_abCdb[3] == 0x00;
+}
+
+// Whether the field view's decoder names and decodes the command. The view drives the common
+// decoder alone, which takes a type's own commands (READ CAPACITY, READ POSITION, ...) for
+// unrecognized ones; such a command is offered only once the view can show what it returns.
+bool ViewDecodes(const CommandTableEntry& entry, int32_t deviceType) {
+    DatabaseEngine::CLSPluginTypeAll decoder;
+    decoder.m_nDeviceType = deviceType;
+    decoder.Prepare(entry.cdb, entry.cdbLength, nullptr, 0, nullptr, 0, 0);
+    std::string name;
+    if (decoder.Identify(name) == 0 || name.empty())
+        return false;
+    return name.rfind("Unrecognized CDB", 0) != 0 && name.rfind("Vendor Unique CDB", 0) != 0;
 }
 
 // Rows of the findings list shown before it scrolls.
@@ -257,6 +271,7 @@ CDiskLensDlg::CDiskLensDlg(std::shared_ptr<DeviceAccess::CPlatform> platform,
     // Until a device is chosen the display area shows its frame only.
     m_pFieldView->hide();
     m_pFieldView->viewport()->installEventFilter(this);
+    connect(this, &CDiskLensDlg::FindingChosen, m_pFieldView, &GraphicsEngine::CWndCDBDiskLens::SelectField);
 
     // The findings of a decode, above the field view; seen only when there are some.
     m_pFindingsStatus = new QLabel(this);
@@ -391,7 +406,8 @@ void CDiskLensDlg::RefillCommandList() {
     for (int i = 0; kExtendedCommandTable[i].name != nullptr; ++i) {
         const CommandTableEntry& entry = kExtendedCommandTable[i];
         if (IsOfferedFor(entry, type) &&
-            DeviceAccess::IsVettedCdb(entry.cdb, static_cast<size_t>(entry.cdbLength), type))
+            DeviceAccess::IsVettedCdb(entry.cdb, static_cast<size_t>(entry.cdbLength), type) &&
+            ViewDecodes(entry, type))
             m_arrOffered.push_back({QString::fromUtf8(entry.name), ToScsiCommand(entry)});
     }
     const QIcon icon = LoadListIcon(ListIcon::Command, style());

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -83,10 +84,12 @@ protected:
             entries << Commands()->itemText(row);
         return entries;
     }
-    QStringList PageEntries(const QString& prefix) const {
+    // The page commands of one kind ("VPD" or "Log"): "VPD 80h - Unit Serial Number".
+    QStringList PageEntries(const QString& kind) const {
+        const QRegularExpression page(QStringLiteral("^%1 [0-9A-F]{2}h").arg(kind.trimmed()));
         QStringList entries;
         for (const QString& entry : Entries())
-            if (entry.startsWith(prefix))
+            if (page.match(entry).hasMatch())
                 entries << entry;
         return entries;
     }
@@ -119,7 +122,7 @@ TEST_F(DailyDialogTest, TheSasDisksListsBecomeCommandsBelowTheFour) {
     // VPD pages, then log pages, then the rest of the set.
     EXPECT_EQ(entries.indexOf(vpd[0]), DiskLensApp::kCommandCount);
     EXPECT_EQ(entries.indexOf(log[0]), DiskLensApp::kCommandCount + 11);
-    EXPECT_GT(entries.indexOf(QStringLiteral("Read Capacity (10)")), entries.indexOf(log.back()));
+    EXPECT_EQ(entries.indexOf(QStringLiteral("Mode Sense - All Pages")), entries.indexOf(log.back()) + 1);
 
     // A page command sends its own INQUIRY, and what it learns names the drive in the list's tip.
     Send(QStringLiteral("VPD 80h - Unit Serial Number"));
@@ -148,8 +151,10 @@ TEST_F(DailyDialogTest, DoubleClickingAListedPageSendsIt) {
             field83 = i;
     }
     ASSERT_GE(field83, 0);
+    View()->viewport()->grab(); // fields get their places when painted
     const DatabaseEngine::FieldRect rect = data[field83].m_rcField;
     const QPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2 - View()->ScrollPos());
+    ASSERT_EQ(View()->FieldAt(centre), &data[field83]);
     QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, centre);
     dialog->WaitForCommand();
     ASSERT_TRUE(View()->ShowsGrids());
@@ -196,29 +201,23 @@ TEST(ExtendedCommandTable, EveryEntryIsVettedWithTheLengthItAsksFor) {
     }
 }
 
-TEST_F(DailyDialogTest, TheRestOfTheSetSuitsTheDeviceType) {
-    struct Case {
-        int device;
-        const char* offered;
-        const char* notOffered;
-    };
-    const Case cases[] = {
-        {kDemoSasDisk, "Read Capacity (16)", "Read Position - Long Form"},
-        {kDemoTape, "Read Position - Long Form", "Read Capacity (10)"},
-        {kDemoDvd, "Get Configuration - All Features", "Read Block Limits"},
-        {kDemoSsd, "Mode Sense - All Pages", "Read Element Status"},
-    };
+TEST_F(DailyDialogTest, TheRestOfTheSetIsOfferedWhereTheViewDecodesIt) {
     OpenDemo();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.offered);
-        SelectDevice(c.device);
-        EXPECT_TRUE(Entries().contains(QString::fromLatin1(c.offered)));
-        EXPECT_FALSE(Entries().contains(QString::fromLatin1(c.notOffered)));
+    for (int device : {kDemoDvd, kDemoSsd, kDemoSasDisk, kDemoTape}) {
+        SCOPED_TRACE(device);
+        SelectDevice(device);
+        const QStringList entries = Entries();
+        // Commands of every type that the view's common decoder decodes.
+        EXPECT_TRUE(entries.contains(QStringLiteral("Mode Sense - All Pages")));
+        EXPECT_TRUE(entries.contains(QStringLiteral("Report LUNs")));
+        // A type's own commands would show as unrecognized CDBs: not offered.
+        for (const char* own : {"Read Capacity (10)", "Read Position - Long Form",
+                                "Get Configuration - All Features", "Read Element Status"})
+            EXPECT_FALSE(entries.contains(QString::fromLatin1(own))) << own;
     }
     SelectDevice(kDemoSasDisk);
-    Send(QStringLiteral("Read Capacity (10)"));
-    ASSERT_TRUE(View()->ShowsGrids());
-    EXPECT_EQ(View()->DataLength(), 8);
+    Send(QStringLiteral("Report LUNs")); // not recorded: refused as not supported, never decoded
+    EXPECT_FALSE(View()->ShowsGrids());
 }
 
 // --- Size ------------------------------------------------------------------------------------------
@@ -322,10 +321,12 @@ TEST_F(DailyDialogTest, F3WalksTheFindingsAndSelectsTheirFields) {
     EXPECT_EQ(dialog->FindingsList()->currentRow(), 0);
     ASSERT_FALSE(chosen.isEmpty());
     EXPECT_EQ(chosen.last().at(0).toInt(), findings[0].m_nField);
+    EXPECT_EQ(View()->SelectedField(), findings[0].m_nField);
     QTest::keyClick(dialog.get(), Qt::Key_F3, Qt::ShiftModifier);
     const int last = static_cast<int>(findings.size()) - 1;
     EXPECT_EQ(dialog->FindingsList()->currentRow(), last);
     EXPECT_EQ(chosen.last().at(0).toInt(), findings[static_cast<size_t>(last)].m_nField);
+    EXPECT_EQ(View()->SelectedField(), findings[static_cast<size_t>(last)].m_nField);
 
     // Clicking a row chooses its finding too.
     chosen.clear();
@@ -335,11 +336,11 @@ TEST_F(DailyDialogTest, F3WalksTheFindingsAndSelectsTheirFields) {
     EXPECT_EQ(chosen.last().at(0).toInt(), findings[0].m_nField);
 
     // A decode without findings, or a message, has no pane.
+    Send(QString::fromLatin1(kVpdPages));
     Send(QStringLiteral("VPD 80h - Unit Serial Number"));
-    if (dialog->Findings().empty()) {
-        EXPECT_FALSE(dialog->FindingsList()->isVisible());
-        EXPECT_EQ(View()->geometry(), dialog->DisplayArea()->geometry().adjusted(1, 1, -1, -1));
-    }
+    ASSERT_TRUE(dialog->Findings().empty());
+    EXPECT_FALSE(dialog->FindingsList()->isVisible());
+    EXPECT_EQ(View()->geometry(), dialog->DisplayArea()->geometry().adjusted(1, 1, -1, -1));
     SelectDevice(kDemoSsd);
     EXPECT_FALSE(dialog->FindingsList()->isVisible());
     QTest::keyClick(dialog.get(), Qt::Key_F3); // nothing to walk: nothing happens
@@ -356,7 +357,7 @@ TEST_F(DailyDialogTest, AFailureShowsItsStatusAndSenseUnderTheSentence) {
     EXPECT_EQ(lines[0], QString::fromLatin1(DiskLensApp::kNotSupportedText));
     EXPECT_EQ(lines[1], QString());
     EXPECT_EQ(lines[2], QStringLiteral("Status: 02h (CHECK CONDITION)"));
-    EXPECT_EQ(lines[3], QStringLiteral("Sense key: 5h (ILLEGAL REQUEST)"));
+    EXPECT_EQ(lines[3], QStringLiteral("Sense key: 5h (Illegal Request)"));
     EXPECT_TRUE(lines[4].startsWith(QLatin1String("ASC/ASCQ: ")) &&
                 lines[4].contains(QLatin1String("Invalid field in CDB")))
         << lines[4].toStdString();
@@ -381,7 +382,7 @@ TEST(FailureDetails, SaysOnlyWhatTheAnswerHolds) {
         {"unnamed status", {true, 0x3E, nullptr, 0, 0}, {"Status: 3Eh"}},
         {"deferred medium error",
          {true, 0x02, deferred.data(), deferred.size(), 0},
-         {"Status: 02h (CHECK CONDITION)", "Sense key: 3h (MEDIUM ERROR)", "ASC/ASCQ: ", "Sense: 71 00 03"}},
+         {"Status: 02h (CHECK CONDITION)", "Sense key: 3h (Medium Error)", "ASC/ASCQ: ", "Sense: 71 00 03"}},
         // Too short to hold a sense key: the bytes are still shown.
         {"two bytes of sense",
          {true, 0x02, deferred.data(), 2, 0},

@@ -178,7 +178,6 @@ TEST_P(OtherTypeTest, IsOfferedAllFourCommandsInTableOrder) {
         EXPECT_FALSE(text.startsWith(QLatin1String("Read Capacity")) ||
                      text.startsWith(QLatin1String("Read Position")))
             << text.toStdString();
-        EXPECT_EQ(text == QLatin1String("Read Element Status"), GetParam() == 0x08) << text.toStdString();
     }
     EXPECT_EQ(Commands()->currentIndex(), -1);
     EXPECT_TRUE(ShowsMessage(kSelectCommand));
@@ -255,7 +254,10 @@ TEST_F(MainDialogTest, EveryDemoCommandShowsItsDecodeOrWhyNot) {
                 ++refusals;
                 // Every refusal of the demo is ILLEGAL REQUEST.
                 ASSERT_EQ(answer["status"], 2);
-                EXPECT_TRUE(ShowsMessage(DiskLensApp::kNotSupportedText));
+                // The sentence first; what the device said follows it.
+                EXPECT_TRUE(View()->isVisible() && !View()->ShowsGrids());
+                EXPECT_TRUE(View()->WindowText().startsWith(
+                    QString::fromLatin1(DiskLensApp::kNotSupportedText) + QStringLiteral("\n\nStatus: 02h")));
                 EXPECT_EQ(dialog->m_nBeeps, beepsBefore + 1);
             }
         }
@@ -291,7 +293,11 @@ TEST_P(FailedCommandTest, ShowsItsTextAndBeeps) {
     ASSERT_TRUE(ShowsDecode());
 
     SelectCommand("Inquiry - Supported VPD Pages");
-    EXPECT_TRUE(ShowsMessage(failure.text)) << View()->WindowText().toStdString();
+    // The sentence, then an empty line and what the device or the system said.
+    const QString text = View()->WindowText();
+    EXPECT_TRUE(View()->isVisible() && !View()->ShowsGrids());
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(failure.text) + QStringLiteral("\n\n")))
+        << text.toStdString();
     EXPECT_EQ(dialog->m_nBeeps, 1);
 }
 
