@@ -11,9 +11,12 @@
 #include "disklens/device/SystemPlatform.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
+#include <QSysInfo>
 
 namespace DiskLensApp {
 
@@ -108,6 +111,12 @@ int CDiskLensApp::InitInstance(const CAppOptions& options) {
     }
 
     CDiskLensDlg dialog(std::move(platform), extraNodes);
+    if (options.m_bDemo)
+        dialog.SetSource(QStringLiteral("demo"));
+    else if (!options.m_strReplay.isEmpty())
+        dialog.SetSource(QStringLiteral("replay (%1)").arg(QFileInfo(options.m_strReplay).fileName()));
+    else
+        dialog.SetSource(QSysInfo::machineHostName());
     RunMainDialog(dialog);
     return ExitOk;
 }
@@ -137,7 +146,11 @@ bool CDiskLensApp::RunWarning() {
 }
 
 void CDiskLensApp::RunMainDialog(CDiskLensDlg& dialog) {
+    // The size and place the user left the dialog at come back the next time.
+    QSettings settings(SettingsFile(), QSettings::IniFormat);
+    dialog.RestoreGeometry(settings);
     dialog.exec();
+    dialog.SaveGeometry(settings);
 }
 
 std::shared_ptr<DeviceAccess::CPlatform> CDiskLensApp::SystemPlatform() {

@@ -21,6 +21,12 @@ struct CommandTableEntry {
 extern const CommandTableEntry kCommandTable[];
 inline constexpr int kCommandCount = 4;
 
+// Further read-only commands the viewer offers after the four, each to the device types the
+// read-only command set allows it for (READ CAPACITY to block devices, READ POSITION to tape, GET
+// CONFIGURATION to multimedia drives, ...). The mask is all ones: the command set decides. Ends
+// with an entry whose name is null.
+extern const CommandTableEntry kExtendedCommandTable[];
+
 // True when the command is offered for a device of this peripheral device type.
 bool IsOfferedFor(const CommandTableEntry& entry, int32_t deviceType);
 

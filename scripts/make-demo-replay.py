@@ -13,6 +13,13 @@ INQUIRY_96 = "12 00 00 00 60 00"       # what device access sends to learn a uni
 VPD_PAGES = "12 01 00 00 F0 00"
 LOG_PAGES = "4D 00 40 00 00 00 00 10 00 00"
 TEMPERATURE = "4D 00 4D 00 00 00 00 10 00 00"
+READ_CAPACITY_10 = "25 00 00 00 00 00 00 00 00 00"
+READ_CAPACITY_16 = "9E 10 00 00 00 00 00 00 00 00 00 00 00 20 00 00"
+
+
+def vpd_page_cdb(page):
+    """The INQUIRY the viewer sends for a page the supported-pages list names."""
+    return f"12 01 {page:02X} 10 00 00"
 
 
 def hexs(data):
@@ -57,6 +64,21 @@ def pdt_vpd(pdt, pages):
     return bytes([pdt, 0x00]) + be16(len(pages)) + bytes(pages)
 
 
+def unit_serial_number(pdt, serial):
+    return bytes([pdt, 0x80]) + be16(len(serial)) + serial.encode("ascii")
+
+
+def designator(protocol, code_set, piv, association, kind, value):
+    """One designation descriptor of the device identification page (SPC-4 7.8.6.1)."""
+    return (bytes([(protocol << 4) | code_set, (0x80 if piv else 0x00) | (association << 4) | kind, 0x00,
+                   len(value)]) + value)
+
+
+def device_identification(pdt, designators):
+    body = b"".join(designators)
+    return bytes([pdt, 0x83]) + be16(len(body)) + body
+
+
 def log_page(page, body):
     return bytes([page, 0x00]) + be16(len(body)) + body
 
@@ -95,6 +117,8 @@ ssd = {
         answer(LOG_PAGES, log_page(0x00, bytes([0x00, 0x10, 0x2F]))),
         # Page 0Dh is not supported: ILLEGAL REQUEST, invalid field in CDB, field pointer byte 2.
         illegal_request(TEMPERATURE, field_pointer=2),
+        # SAT: the ATA serial number, 20 characters.
+        answer(vpd_page_cdb(0x80), unit_serial_number(0x00, "S5SUNF0R123456A     ")),
     ],
 }
 
@@ -114,6 +138,18 @@ sas = {
         # 31 Celsius now, 68 Celsius reference.
         answer(TEMPERATURE, log_page(0x0D, log_param(0x0000, BINARY, bytes([0x00, 31])) +
                                      log_param(0x0001, BINARY, bytes([0x00, 68])))),
+        answer(vpd_page_cdb(0x80), unit_serial_number(0x00, "S0M0ABCD0000K812ABCD")),
+        # NAA 5 (IEEE registered, Seagate's OUI 000C50) names of the unit, of the SAS target port
+        # the answer came through and of the target device, and the port's relative number.
+        answer(vpd_page_cdb(0x83), device_identification(0x00, [
+            designator(0x0, 0x1, False, 0, 0x3, bytes.fromhex("5000C5004A1B2C3D")),
+            designator(0x6, 0x1, True, 1, 0x3, bytes.fromhex("5000C5004A1B2C3E")),
+            designator(0x6, 0x1, True, 1, 0x4, bytes.fromhex("00000001")),
+            designator(0x6, 0x1, True, 2, 0x3, bytes.fromhex("5000C5004A1B2C3F")),
+        ])),
+        # 1,172,123,568 blocks of 512 bytes: 600 GB.
+        answer(READ_CAPACITY_10, bytes.fromhex("45DD2FAF00000200")),
+        answer(READ_CAPACITY_16, bytes.fromhex("0000000045DD2FAF00000200") + bytes(20)),
     ],
 }
 
@@ -148,6 +184,7 @@ tape = {
         answer(VPD_PAGES, pdt_vpd(0x01, [0x00, 0x80, 0x83, 0x03, 0xB0, 0xC0])),
         answer(LOG_PAGES, log_page(0x00, tape_log_pages)),
         answer(TEMPERATURE, log_page(0x0D, log_param(0x0000, BINARY, bytes([0x00, 35])))),
+        answer(vpd_page_cdb(0x80), unit_serial_number(0x01, "1068012345")),
     ],
 }
 

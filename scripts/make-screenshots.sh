@@ -10,4 +10,7 @@ tool=build/app/disklens-dialog-png
 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" bash -c "
     $tool --demo --device 2 --command 1 -o docs/viewer-inquiry.png &&
     $tool --demo --device 0 --command 3 -o docs/viewer-not-supported.png &&
+    $tool --demo --device 2 --command 1 --size 1180x760 --finding 1 -o docs/viewer-finding.png &&
+    $tool --demo --device 2 --command 2 --command 'VPD 83h' -o docs/viewer-vpd83.png &&
+    $tool --demo --device 1 --command 4 -o docs/viewer-failure.png &&
     $tool --warning YES -o docs/viewer-warning.png"

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -52,7 +53,8 @@ CCDBPaintManager::CCDBPaintManager(QWidget* parent) : QAbstractScrollArea(parent
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the view: the keys move the selection between fields.
+    setFocusPolicy(Qt::StrongFocus);
     // Every paint covers its whole area, so the background is never erased first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
@@ -95,6 +97,11 @@ int CCDBPaintManager::DecodedScrollRange() const {
 }
 
 void CCDBPaintManager::BeginDecode() {
+    // The selected field goes away with its list.
+    const bool hadSelection = m_nSelectedField >= 0;
+    m_nSelectedField = -1;
+    if (hadSelection)
+        emit selectedFieldChanged(-1);
     m_strCommandName.clear();
     m_nCdbCovered = 0;
     m_nDataCovered = 0;
@@ -110,6 +117,73 @@ void CCDBPaintManager::EndDecode() {
     m_dataIndex.Build(m_arrDataFields);
     SetScrollBar(DecodedScrollRange(), 0);
     viewport()->update();
+}
+
+int CCDBPaintManager::FieldCount() const {
+    return m_arrCdbFields.GetCount() + m_arrDataFields.GetCount();
+}
+
+const CLSFieldWnd* CCDBPaintManager::FieldByNumber(int fieldNumber) const {
+    const int cdbCount = m_arrCdbFields.GetCount();
+    if (fieldNumber < 0 || fieldNumber >= FieldCount())
+        return nullptr;
+    return fieldNumber < cdbCount ? &m_arrCdbFields.GetAt(fieldNumber)
+                                  : &m_arrDataFields.GetAt(fieldNumber - cdbCount);
+}
+
+int CCDBPaintManager::FieldNumber(const CLSFieldWnd* field) const {
+    if (field == nullptr)
+        return -1;
+    int number = 0;
+    for (const CLSFieldWndArray* list : {&m_arrCdbFields, &m_arrDataFields}) {
+        for (const CLSFieldWnd& candidate : *list) {
+            if (&candidate == field)
+                return number;
+            ++number;
+        }
+    }
+    return -1;
+}
+
+CCDBFieldBox CCDBPaintManager::FieldBoxOf(const CCDBPaintLayout& layout, int fieldNumber) const {
+    const CLSFieldWnd* field = FieldByNumber(fieldNumber);
+    if (field == nullptr || !ShowsGrids())
+        return {};
+    const bool inCdb = fieldNumber < m_arrCdbFields.GetCount();
+    const CCDBGridArea& area = inCdb ? layout.Cdb() : layout.Data();
+    if (!area.bHasFields)
+        return {};
+    return layout.FieldBox(area, *field);
+}
+
+void CCDBPaintManager::SelectField(int fieldNumber) {
+    if (FieldByNumber(fieldNumber) == nullptr)
+        fieldNumber = -1;
+    if (fieldNumber >= 0)
+        ScrollToField(fieldNumber);
+    if (fieldNumber == m_nSelectedField)
+        return;
+    m_nSelectedField = fieldNumber;
+    viewport()->update();
+    emit selectedFieldChanged(fieldNumber);
+}
+
+void CCDBPaintManager::ScrollToField(int fieldNumber) {
+    const CCDBFieldBox box = FieldBoxOf(Layout(), fieldNumber);
+    if (!box.bValid)
+        return;
+    // The box's outline and a row of context either side, where the window has room for them.
+    const int margin = m_metrics.m_nRowHeight;
+    const int top = box.rcBox.y() - margin;
+    const int bottom = box.rcBox.y() + box.rcBox.height() + margin;
+    const int page = viewport()->height();
+    int delta = 0;
+    if (top < 0 || bottom - top > page)
+        delta = top;
+    else if (bottom > page)
+        delta = bottom - page;
+    if (delta != 0)
+        verticalScrollBar()->setValue(m_nScrollPos + delta);
 }
 
 void CCDBPaintManager::SetScrollBar(int range, int position) {
@@ -140,6 +214,22 @@ void CCDBPaintManager::paintEvent(QPaintEvent* event) {
     // a memory bitmap and one copy would achieve.
     QPainter painter(viewport());
     PaintClient(painter, event->rect());
+    if (hasFocus()) {
+        // The keyboard's place: a frame on the window's edge in the highlight colour.
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void CCDBPaintManager::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void CCDBPaintManager::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 const QFont& CCDBPaintManager::FieldFont(const CLSFieldWnd& field) {
@@ -200,6 +290,25 @@ void CCDBPaintManager::PaintClient(QPainter& painter, const QRect& area) {
         painter.drawText(data.rcGrid, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
                          QFontMetrics(m_fontNormal).elidedText(note, Qt::ElideRight, data.rcGrid.width()));
     }
+    PaintSelection(painter, layout);
+}
+
+void CCDBPaintManager::PaintSelection(QPainter& painter, const CCDBPaintLayout& layout) {
+    const CCDBFieldBox box = FieldBoxOf(layout, m_nSelectedField);
+    if (!box.bValid)
+        return;
+    // Two pixels inside the box's outline, so the neighbours' outlines stay as they are.
+    painter.save();
+    QPen pen(PaletteColor(ColorSelection, palette()), 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    if (box.bShape) {
+        painter.drawPolygon(box.ptShape.data(), static_cast<int>(box.ptShape.size()));
+    } else {
+        painter.drawRect(QRectF(box.rcBox).adjusted(1.5, 1.5, -1.5, -1.5));
+    }
+    painter.restore();
 }
 
 void CCDBPaintManager::PaintTitle(QPainter& painter, const QRect& rect, const QString& text) {
@@ -220,7 +329,7 @@ void CCDBPaintManager::PaintWindowText(QPainter& painter) {
     painter.save();
     painter.setClipRect(client);
     painter.setFont(m_fontNormal);
-    painter.setPen(Qt::black);
+    painter.setPen(PaletteColor(ColorWindowText, palette()));
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip,
                      m_strWindowText);
     painter.restore();
@@ -244,8 +353,9 @@ void CCDBPaintManager::PaintNotFound(QPainter& painter, const CCDBPaintLayout& l
 void CCDBPaintManager::PaintHeader(QPainter& painter, const CCDBPaintLayout& layout,
                                    const CCDBGridArea& area) {
     const QRect band = layout.HeaderBand(area);
-    const uint32_t top = kColorRefs[ColorHeaderTop];
-    const uint32_t bottom = kColorRefs[ColorHeaderBottom];
+    const uint32_t* refs = ColorRefsFor(palette());
+    const uint32_t top = refs[ColorHeaderTop];
+    const uint32_t bottom = refs[ColorHeaderBottom];
     const int lines = band.height();
     for (int j = 0; j < lines; ++j)
         painter.fillRect(QRect(band.x(), band.y() + j, band.width(), 1),
@@ -311,7 +421,7 @@ void CCDBPaintManager::PaintGrid(QPainter& painter, const CCDBPaintLayout& layou
         const CCDBFieldPlacement placement = PlaceField(layout, area, field);
         if (!placement.box.bValid)
             continue;
-        const QColor fill = HighlightFill(field.m_nHighlight, depth);
+        const QColor fill = HighlightFill(field.m_nHighlight, depth, pal);
         painter.setPen(gridLine);
         painter.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
         if (placement.box.bShape) {

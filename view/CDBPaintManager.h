@@ -72,6 +72,24 @@ public:
     // that renders the view elsewhere (snapshots, benchmarks).
     void PaintClient(QPainter& painter, const QRect& area);
 
+    // Fields are numbered across both lists: the CDB's fields first, then the data's, each in
+    // decode order.
+    int FieldCount() const;
+    // The field of a number; null outside 0..FieldCount()-1.
+    const DatabaseEngine::CLSFieldWnd* FieldByNumber(int fieldNumber) const;
+    // The number of a field of either list; -1 for null or a field of neither.
+    int FieldNumber(const DatabaseEngine::CLSFieldWnd* field) const;
+    // Selects a field, scrolls it into view and repaints; -1 (or any number without a field)
+    // clears the selection. A decode clears it too.
+    void SelectField(int fieldNumber);
+    int SelectedField() const { return m_nSelectedField; }
+    // Scrolls the least distance that brings the field's box on screen (its top when the box
+    // is taller than the window).
+    void ScrollToField(int fieldNumber);
+
+signals:
+    void selectedFieldChanged(int fieldNumber);
+
 protected:
     // Decode steps every view shares: forget the previous decode ...
     virtual void BeginDecode();
@@ -90,6 +108,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
     DatabaseEngine::CLSFieldWndArray m_arrCdbFields;
     DatabaseEngine::CLSFieldWndArray m_arrDataFields;
@@ -117,7 +137,13 @@ private:
                    const CCDBFieldIndex& index, const QRect& paintArea);
     void PaintHeader(QPainter& painter, const CCDBPaintLayout& layout, const CCDBGridArea& area);
 
+    // The selected field's box, drawn over the grid once its fields are painted.
+    void PaintSelection(QPainter& painter, const CCDBPaintLayout& layout);
+    // The box of a field number at the current geometry; not valid for none.
+    CCDBFieldBox FieldBoxOf(const CCDBPaintLayout& layout, int fieldNumber) const;
+
     QString m_strWindowText;
+    int m_nSelectedField = -1;
     CCDBFieldIndex m_cdbIndex;
     CCDBFieldIndex m_dataIndex;
     std::unique_ptr<CCDBFontMeasure> m_pMeasureNormal;

@@ -1,5 +1,6 @@
-// The field view's pointer and wheel handling: which field is under the pointer, the tooltip
-// that shows its full text and findings, wheel scrolling and taking the keyboard focus.
+// The field view's pointer, wheel and keyboard handling: which field is under the pointer, the
+// tooltip that shows its full text and findings, wheel scrolling, the keyboard focus, and moving
+// the selection between fields with the keys.
 #pragma once
 
 #include "CDBPaintManager.h"
@@ -26,12 +27,20 @@ public:
     const QString& TipText() const { return m_strTipText; }
     const QRect& TipRect() const { return m_rcTip; }
 
+    // The field a vertical move from field `from` lands on: in the nearest row above (step -1)
+    // or below (+1) that has fields of the same grid, the one nearest to the middle of the bits
+    // `from` has in the row it leaves. Past the grid's first or last row the move goes on to
+    // the previous or next field number, which crosses between the CDB and the data; -1 when
+    // there is none.
+    int FieldInNextRow(int from, int step);
+
 protected:
     void BeginDecode() override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     DatabaseEngine::CLSFieldWnd* FieldAtIn(const CCDBPaintLayout& layout, const CCDBGridArea& area,
@@ -39,6 +48,8 @@ private:
                                            const CCDBFieldIndex& index, const QPoint& point);
     void HoverChanged(DatabaseEngine::CLSFieldWnd* field, const QPoint& point);
     void HideTip();
+    // The first field whose box is on screen, for arrow keys pressed without a selection.
+    int FirstFieldOnScreen();
 
     DatabaseEngine::CLSFieldWnd* m_pHoverField = nullptr;
     bool m_bTipActive = false;

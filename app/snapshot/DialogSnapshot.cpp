@@ -2,6 +2,8 @@
 // and a command chosen, over recorded devices. The README's screenshots come from it.
 //
 //   disklens-dialog-png --demo --device 1 --command 1 -o docs/viewer-inquiry.png
+//   disklens-dialog-png --demo --device 2 --command 2 --command "VPD 83h" -o docs/viewer-vpd83.png
+//   disklens-dialog-png --demo --device 2 --command 1 --size 1100x700 --finding 1 -o viewer.png
 //   disklens-dialog-png --warning -o docs/viewer-warning.png
 
 #include "DemoDevices.h"
@@ -45,15 +47,23 @@ int main(int argc, char* argv[]) {
                                           QStringLiteral("file"));
     const QCommandLineOption deviceOption(
         QStringLiteral("device"), QStringLiteral("Index of the device to select."), QStringLiteral("n"));
-    const QCommandLineOption commandOption(QStringLiteral("command"),
-                                           QStringLiteral("Command to send, 1 to 4 in list order."),
+    const QCommandLineOption commandOption(
+        QStringLiteral("command"),
+        QStringLiteral("Command to send: its place in the list (from 1), or the start of its text. "
+                       "Given again, the next one is sent after the answer to the one before."),
+        QStringLiteral("n"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("Size of the dialog."),
+                                        QStringLiteral("WxH"));
+    const QCommandLineOption findingOption(QStringLiteral("finding"),
+                                           QStringLiteral("Select the decode's n-th finding (from 1)."),
                                            QStringLiteral("n"));
     const QCommandLineOption warningOption(QStringLiteral("warning"),
                                            QStringLiteral("Show the warning, with this answer typed."),
                                            QStringLiteral("answer"));
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
                                           QStringLiteral("PNG file to write."), QStringLiteral("file"));
-    parser.addOptions({demoOption, replayOption, deviceOption, commandOption, warningOption, outputOption});
+    parser.addOptions({demoOption, replayOption, deviceOption, commandOption, sizeOption, findingOption,
+                       warningOption, outputOption});
     parser.process(app);
     if (!parser.isSet(outputOption))
         return Fail(QStringLiteral("no output file (-o FILE)"));
@@ -79,6 +89,15 @@ int main(int argc, char* argv[]) {
         return Fail(QString::fromStdString(error));
 
     DiskLensApp::CDiskLensDlg dialog(platform);
+    dialog.SetSource(parser.isSet(demoOption)
+                         ? QStringLiteral("demo")
+                         : QStringLiteral("replay (%1)").arg(parser.value(replayOption)));
+    if (parser.isSet(sizeOption)) {
+        const QStringList parts = parser.value(sizeOption).split(QLatin1Char('x'));
+        if (parts.size() != 2 || parts[0].toInt() <= 0 || parts[1].toInt() <= 0)
+            return Fail(QStringLiteral("no size %1 (give WxH)").arg(parser.value(sizeOption)));
+        dialog.resize(parts[0].toInt(), parts[1].toInt());
+    }
     dialog.show();
     if (parser.isSet(deviceOption)) {
         QComboBox* devices = dialog.DeviceList();
@@ -87,13 +106,27 @@ int main(int argc, char* argv[]) {
             return Fail(QStringLiteral("no device %1").arg(parser.value(deviceOption)));
         devices->setCurrentIndex(row);
     }
-    if (parser.isSet(commandOption)) {
+    for (const QString& command : parser.values(commandOption)) {
         bool ok = false;
-        const int row = parser.value(commandOption).toInt(&ok) - 1;
-        if (!ok || row < 0 || row >= dialog.CommandList()->count())
-            return Fail(QStringLiteral("no command %1 for this device").arg(parser.value(commandOption)));
+        int row = command.toInt(&ok) - 1;
+        if (!ok) {
+            row = -1;
+            for (int i = 0; i < dialog.CommandList()->count() && row < 0; ++i) {
+                if (dialog.CommandList()->itemText(i).startsWith(command))
+                    row = i;
+            }
+        }
+        if (row < 0 || row >= dialog.CommandList()->count())
+            return Fail(QStringLiteral("no command %1 for this device").arg(command));
         dialog.CommandList()->setCurrentIndex(row);
         dialog.WaitForCommand();
+    }
+    if (parser.isSet(findingOption)) {
+        const int finding = parser.value(findingOption).toInt();
+        if (finding < 1 || finding > static_cast<int>(dialog.Findings().size()))
+            return Fail(QStringLiteral("no finding %1 in this decode").arg(parser.value(findingOption)));
+        for (int i = 0; i < finding; ++i)
+            dialog.NextFinding(true);
     }
     return Save(dialog, output) ? 0 : Fail(QStringLiteral("cannot write ") + output);
 }

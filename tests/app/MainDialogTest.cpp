@@ -169,9 +169,16 @@ TEST_P(OtherTypeTest, IsOfferedAllFourCommandsInTableOrder) {
     Open(ListedPlatform({{"/dev/sg1", "ACME", "Thing", GetParam()}}));
     SelectDeviceIndex(0);
     ASSERT_TRUE(Commands()->isEnabled());
-    ASSERT_EQ(Commands()->count(), DiskLensApp::kCommandCount);
+    // The four first, then only what the read-only set allows every type (or a changer).
+    ASSERT_GT(Commands()->count(), DiskLensApp::kCommandCount);
     for (int i = 0; i < DiskLensApp::kCommandCount; ++i)
         EXPECT_EQ(Commands()->itemText(i), QString::fromUtf8(DiskLensApp::kCommandTable[i].name));
+    for (int i = DiskLensApp::kCommandCount; i < Commands()->count(); ++i) {
+        const QString text = Commands()->itemText(i);
+        EXPECT_FALSE(text.startsWith(QLatin1String("Read Capacity")) ||
+                     text.startsWith(QLatin1String("Read Position")))
+            << text.toStdString();
+    }
     EXPECT_EQ(Commands()->currentIndex(), -1);
     EXPECT_TRUE(ShowsMessage(kSelectCommand));
     EXPECT_EQ(Devices()->itemText(Devices()->currentIndex() - 1), QStringLiteral("Other Device Types"));
@@ -212,8 +219,9 @@ TEST_F(MainDialogTest, EveryDemoCommandShowsItsDecodeOrWhyNot) {
         const DeviceAccess::CSCSIDevice& device = dialog->Devices()[index];
         SCOPED_TRACE(device.m_strDevicePath);
         SelectDeviceIndex(index);
-        ASSERT_EQ(Commands()->count(), DiskLensApp::kCommandCount);
-        for (int row = 0; row < Commands()->count(); ++row) {
+        ASSERT_GE(Commands()->count(), DiskLensApp::kCommandCount);
+        // The four of the table stay first, whatever page commands their answers add below them.
+        for (int row = 0; row < DiskLensApp::kCommandCount; ++row) {
             const auto& entry = DiskLensApp::kCommandTable[Commands()->itemData(row, kItemDataRole).toInt()];
             SCOPED_TRACE(entry.name);
             const std::string cdb =
@@ -246,7 +254,10 @@ TEST_F(MainDialogTest, EveryDemoCommandShowsItsDecodeOrWhyNot) {
                 ++refusals;
                 // Every refusal of the demo is ILLEGAL REQUEST.
                 ASSERT_EQ(answer["status"], 2);
-                EXPECT_TRUE(ShowsMessage(DiskLensApp::kNotSupportedText));
+                // The sentence first; what the device said follows it.
+                EXPECT_TRUE(View()->isVisible() && !View()->ShowsGrids());
+                EXPECT_TRUE(View()->WindowText().startsWith(
+                    QString::fromLatin1(DiskLensApp::kNotSupportedText) + QStringLiteral("\n\nStatus: 02h")));
                 EXPECT_EQ(dialog->m_nBeeps, beepsBefore + 1);
             }
         }
@@ -282,7 +293,11 @@ TEST_P(FailedCommandTest, ShowsItsTextAndBeeps) {
     ASSERT_TRUE(ShowsDecode());
 
     SelectCommand("Inquiry - Supported VPD Pages");
-    EXPECT_TRUE(ShowsMessage(failure.text)) << View()->WindowText().toStdString();
+    // The sentence, then an empty line and what the device or the system said.
+    const QString text = View()->WindowText();
+    EXPECT_TRUE(View()->isVisible() && !View()->ShowsGrids());
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(failure.text) + QStringLiteral("\n\n")))
+        << text.toStdString();
     EXPECT_EQ(dialog->m_nBeeps, 1);
 }
 

@@ -1,5 +1,6 @@
 // The field view as a widget on the offscreen platform: what painting writes into the fields,
 // which rows it touches, tooltips, scrolling and focus.
+#include "CDBPaintPalette.h"
 #include "FixedFieldsView.h"
 #include "WndCDBDiskLens.h"
 #include "support/DecodeFixture.h"
@@ -128,7 +129,7 @@ TEST_F(FieldViewTest, CoveredRowsBeyondTheDataShowNoValue) {
     const QImage image = Paint();
 
     const CCDBPaintLayout layout = view.Layout();
-    const QColor value(0x00, 0x80, 0x00);
+    const QColor value = PaletteColor(ColorValue, view.palette());
     EXPECT_GT(CountColour(image, layout.ValueCell(layout.Data(), 3), value), 0);
     EXPECT_EQ(CountColour(image, layout.ValueCell(layout.Data(), 5).adjusted(1, 1, -1, -1), value), 0);
     // Row 5 has its byte number, and its box lies inside the grid.

@@ -1,0 +1,59 @@
+// Opening a page command in the main dialog over the demo SAS disk, offscreen: the command's
+// round trip through its worker thread, the decode, the findings and the refilled command list.
+// It should stay under a frame (16 ms), so that walking a drive's pages feels immediate.
+#include "DemoDevices.h"
+#include "DiskLensDlg.h"
+#include "disklens/device/Replay.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<DiskLensApp::CDiskLensDlg> DemoDialog() {
+    std::string error;
+    auto platform =
+        DeviceAccess::ParseReplayPlatform(DiskLensApp::DemoReplayJson(), DiskLensApp::kDemoReplayName, error);
+    auto dialog = std::make_unique<DiskLensApp::CDiskLensDlg>(platform);
+    dialog->show();
+    return dialog;
+}
+
+void Choose(DiskLensApp::CDiskLensDlg& dialog, const QString& start) {
+    QComboBox* commands = dialog.CommandList();
+    for (int row = 0; row < commands->count(); ++row) {
+        if (commands->itemText(row).startsWith(start)) {
+            commands->setCurrentIndex(row);
+            dialog.WaitForCommand();
+            return;
+        }
+    }
+}
+
+void BM_OpenPageCommand(benchmark::State& state) {
+    auto dialog = DemoDialog();
+    QComboBox* devices = dialog->DeviceList();
+    devices->setCurrentIndex(devices->findData(2, DiskLensApp::kItemDataRole)); // the SAS disk
+    Choose(*dialog, QStringLiteral("Inquiry - Supported VPD Pages"));
+    bool serial = false;
+    for (auto _ : state) {
+        // Two pages in turn, so that each choice is a change of selection.
+        Choose(*dialog, serial ? QStringLiteral("VPD 80h") : QStringLiteral("VPD 83h"));
+        serial = !serial;
+    }
+    state.SetLabel("VPD 80h/83h of the demo SAS disk");
+}
+BENCHMARK(BM_OpenPageCommand)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
