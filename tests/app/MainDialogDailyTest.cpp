@@ -273,13 +273,12 @@ TEST(CollectFindings, OneRowAParagraphNumberedCdbFirst) {
     DatabaseEngine::CLSFieldWndArray cdb;
     DatabaseEngine::CLSFieldWndArray data;
     auto add = [](DatabaseEngine::CLSFieldWndArray& list, const char* name, int byte, const char* message) {
-        auto field = std::make_unique<DatabaseEngine::CLSFieldWnd>();
-        field->m_strName = name;
-        field->m_nStartByte = field->m_nEndByte = byte;
-        field->m_nStartBit = 7;
-        field->m_nEndBit = 0;
-        field->m_strMessage = message;
-        list.Add(std::move(field));
+        DatabaseEngine::CLSFieldWnd& field = list.AddNew();
+        field.m_strName = name;
+        field.m_nStartByte = field.m_nEndByte = byte;
+        field.m_nStartBit = 7;
+        field.m_nEndBit = 0;
+        field.m_strMessage = message;
     };
     add(cdb, "Operation Code", 0, "");
     add(cdb, "Reserved", 1, "ERROR:  Firmware bug detected.  Reserved bits are set.");
