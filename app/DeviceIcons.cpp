@@ -84,7 +84,9 @@ public:
         return Resolved().availableSizes(mode, state);
     }
     QString iconName() override { return QString::fromLatin1(m_source.themeName); }
-    bool isNull() override { return Resolved().isNull(); }
+    // Lists ask whether an entry has an icon as the entry is added; a role always has one (the
+    // style's stock icon at worst), so the answer needs no look-up.
+    bool isNull() override { return m_resolved && m_icon.isNull(); }
     QIconEngine* clone() const override { return new DeferredListIcon(*this); }
 
 private:
