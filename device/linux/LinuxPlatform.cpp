@@ -306,7 +306,8 @@ public:
                 nodes.push_back(path);
         }
         for (const std::string& path : nodes) {
-            // A tape is reached through its sg node when st refuses SG_IO to this user.
+            // An NVMe namespace is reached through its controller's admin node, a tape through
+            // its sg node when st refuses SG_IO to this user.
             struct stat info {};
             Node nvme;
             if (FindNvme(path, nvme)) {
