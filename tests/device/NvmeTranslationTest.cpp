@@ -7,6 +7,7 @@
 #include "disklens/device/SystemErrors.h"
 #include "disklens/device/VettedCommands.h"
 #include "support/DecodeFixture.h"
+#include "support/VettedCdbCases.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -461,12 +462,7 @@ TEST(NvmeTranslation, RefusesWhatItDoesNotAnswer) {
         if (answered || (command.m_nFamily != FamilyAll && command.m_nFamily != FamilyBlock))
             continue;
         SCOPED_TRACE(command.m_pszName);
-        Bytes cdb(command.m_nCdbLength, 0);
-        cdb[0] = command.m_nOperationCode;
-        if (command.m_nServiceAction >= 0)
-            cdb[1] = static_cast<uint8_t>(command.m_nServiceAction);
-        if (command.m_nOperationCode == 0x3C) // READ BUFFER: descriptor mode is its only mode
-            cdb[1] = 0x03;
+        const Bytes cdb = DiskLensTest::CdbOf(command, false);
         fake.issued.clear();
         ExpectSense(Send(fake, cdb), 0x05, 0x20, 0x00);
         EXPECT_TRUE(fake.issued.empty());
