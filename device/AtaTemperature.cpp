@@ -1,6 +1,9 @@
 // ATA temperature as a SCSI temperature log page (ACS-4 device statistics and SMART READ DATA).
 #include "disklens/device/AtaTemperature.h"
 
+#include "disklens/device/SCSIDevice.h"
+#include "disklens/device/VettedCommands.h"
+
 #include <algorithm>
 
 namespace DeviceAccess {
@@ -94,6 +97,49 @@ std::vector<uint8_t> TemperaturePageFromSmartData(std::span<const uint8_t> data)
             return TemperaturePage(CelsiusByte(data[at + 5]), 0xFF);
     }
     return {};
+}
+
+CSCSIExchange SendWithAtaTemperature(CSCSIDevice& device, const ScsiCommand& command,
+                                     CPassThroughSession& session, std::string& derivedFrom) {
+    derivedFrom.clear();
+    CSCSIExchange exchange = SendCommand(device, command, session);
+    const uint8_t* cdb = command.m_abCdb;
+    const bool temperaturePage =
+        command.m_nCdbLength == 10 && cdb[0] == 0x4D && cdb[2] == 0x4D && cdb[3] == 0x00;
+    if (!temperaturePage || !exchange.m_bCallSucceeded || !exchange.IsNotSupported())
+        return exchange;
+
+    // Only a unit behind a SCSI/ATA translation lists the ATA Information page.
+    const CSCSIExchange pages = SendCommand(device, {6, {0x12, 0x01, 0x00, 0x00, 0xFF, 0x00}, 0xFF}, session);
+    if (!pages.Succeeded() || pages.m_abData.size() < 4)
+        return exchange;
+    const size_t listEnd =
+        std::min<size_t>(pages.m_abData.size(), 4 + (pages.m_abData[2] << 8 | pages.m_abData[3]));
+    if (std::find(pages.m_abData.begin() + 4, pages.m_abData.begin() + static_cast<std::ptrdiff_t>(listEnd),
+                  0x89) == pages.m_abData.begin() + static_cast<std::ptrdiff_t>(listEnd))
+        return exchange;
+
+    std::vector<uint8_t> page;
+    const CSCSIExchange statistics = SendCommand(device, AtaDeviceStatisticsTemperatureCommand(), session);
+    if (statistics.Succeeded())
+        page = TemperaturePageFromDeviceStatistics(statistics.m_abData);
+    const char* source = kDerivedFromDeviceStatistics;
+    if (page.empty()) {
+        const CSCSIExchange smart = SendCommand(device, AtaSmartReadDataCommand(), session);
+        if (smart.Succeeded())
+            page = TemperaturePageFromSmartData(smart.m_abData);
+        source = kDerivedFromSmartData;
+    }
+    if (page.empty())
+        return exchange;
+    page.resize(std::min<size_t>(page.size(), VettedAllocationLength(cdb, command.m_nCdbLength)));
+    exchange.m_nScsiStatus = 0;
+    exchange.m_abSense.clear();
+    exchange.m_nSystemError = 0;
+    exchange.m_abData = page;
+    exchange.m_nTransferredLength = static_cast<uint32_t>(page.size());
+    derivedFrom = source;
+    return exchange;
 }
 
 } // namespace DeviceAccess

@@ -3,9 +3,12 @@
 // reading of what comes out.
 #include "disklens/device/AtaTemperature.h"
 
+#include "disklens/device/SCSIDevice.h"
+#include "disklens/device/TestPlatform.h"
 #include "disklens/device/VettedCommands.h"
 #include "support/DecodeFixture.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -130,4 +133,115 @@ TEST(AtaTemperature, EngineFindsNothingWrongWithDerivedPages) {
         const DiskLensTest::Decoded decoded = DiskLensTest::DecodeWithMaster(disk, cdb, page);
         EXPECT_EQ(DiskLensTest::Findings(decoded.cdbFields) + DiskLensTest::Findings(decoded.dataFields), "");
     }
+}
+
+namespace {
+
+// A SATA disk behind libata: LOG SENSE of the temperature page refused, and the ATA commands
+// answered (or not) as each case says.
+struct SatDisk {
+    bool m_bListsAtaInformation = true;
+    bool m_bStatistics = true;
+    bool m_bSmart = true;
+    bool m_bLogSenseWorks = false;
+
+    std::shared_ptr<CTestPlatform> m_pPlatform = std::make_shared<CTestPlatform>();
+    CSCSIDeviceArray m_devices{m_pPlatform};
+
+    CSCSIDevice& Device() {
+        StorageDeviceDescriptor disk;
+        disk.m_strVendorId = "ATA";
+        disk.m_strProductId = "WDC WD40EFRX-68N";
+        disk.m_nDeviceType = 0;
+        disk.m_nBusType = 11;
+        m_pPlatform->m_arrInterfaces = {{InterfaceClass::Disk, "/dev/sda", false, disk}};
+        m_pPlatform->m_fnRespond = [this](DeviceHandle, PassThroughRequest& request, uint32_t&) {
+            const Bytes answer = AnswerTo(request.Cdb);
+            if (answer.empty()) {
+                const Bytes sense =
+                    HexBytes(request.Cdb[0] == 0x85 ? "70 00 0B 00 00 00 00 0A 00 00 00 00 00 00"
+                                                    : "70 00 05 00 00 00 00 0A 00 00 00 00 24 00");
+                request.ScsiStatus = 0x02;
+                std::copy(sense.begin(), sense.end(), request.SenseData);
+                request.SenseInfoLength = static_cast<uint8_t>(sense.size());
+                request.DataTransferLength = 0;
+                return 1;
+            }
+            const uint32_t count =
+                std::min<uint32_t>(static_cast<uint32_t>(answer.size()), request.DataTransferLength);
+            std::memcpy(request.DataBuffer, answer.data(), count);
+            request.DataTransferLength = count;
+            request.ScsiStatus = 0;
+            return 1;
+        };
+        m_devices.Enumerate();
+        return *m_devices.GetAt(0);
+    }
+
+    Bytes AnswerTo(const uint8_t* cdb) const {
+        if (cdb[0] == 0x4D)
+            return m_bLogSenseWorks ? HexBytes("0D 00 00 0C 0000 03 02 00 21 0001 03 02 00 3C") : Bytes{};
+        if (cdb[0] == 0x12)
+            return HexBytes(m_bListsAtaInformation ? "00 00 00 06 00 80 83 89 B0 B1"
+                                                   : "00 00 00 05 00 80 83 B0 B1");
+        if (cdb[0] == 0x85 && cdb[1] == 0x09 && m_bStatistics)
+            return StatisticsPage(kSupportedValid | 37, kSupportedValid | 60);
+        if (cdb[0] == 0x85 && cdb[1] == 0x08 && m_bSmart)
+            return SmartData(31);
+        return {};
+    }
+};
+
+const ScsiCommand kTemperature{10, {0x4D, 0x00, 0x4D, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00}, 0x1000};
+
+} // namespace
+
+TEST(AtaTemperature, RefusedTemperaturePageIsDerivedOnlyBehindSat) {
+    struct Case {
+        const char* name;
+        bool lists89, statistics, smart, logSenseWorks;
+        std::string derivedFrom;
+        std::string data; // hex, empty when the LOG SENSE stays refused
+    };
+    const Case cases[] = {
+        {"device statistics", true, true, true, false, kDerivedFromDeviceStatistics,
+         "8D00000C00000302002500010302003C"},
+        {"SMART data when the statistics fail", true, false, true, false, kDerivedFromSmartData,
+         "8D00000C00000302001F0001030200FF"},
+        {"neither", true, false, false, false, "", ""},
+        {"not behind SAT", false, true, true, false, "", ""},
+        {"the page answered itself", true, true, true, true, "", "0D00000C00000302002100010302003C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SatDisk disk;
+        disk.m_bListsAtaInformation = c.lists89;
+        disk.m_bStatistics = c.statistics;
+        disk.m_bSmart = c.smart;
+        disk.m_bLogSenseWorks = c.logSenseWorks;
+        CPassThroughSession session;
+        std::string derivedFrom = "stale";
+        const CSCSIExchange exchange =
+            SendWithAtaTemperature(disk.Device(), kTemperature, session, derivedFrom);
+        EXPECT_EQ(derivedFrom, c.derivedFrom);
+        EXPECT_EQ(Hex(exchange.m_abData), c.data);
+        EXPECT_EQ(exchange.Succeeded(), !c.data.empty());
+        EXPECT_EQ(exchange.m_abCdb, Bytes(kTemperature.m_abCdb, kTemperature.m_abCdb + 10));
+        EXPECT_EQ(exchange.IsNotSupported(), c.data.empty());
+        // Nothing but the read-only set went to the disk.
+        for (const CTestPlatform::Call& call : disk.m_pPlatform->m_arrCalls)
+            EXPECT_TRUE(IsVettedCdb(call.m_request.Cdb, call.m_request.CdbLength, 0x00));
+    }
+
+    // Any other LOG SENSE is left as the device answered it, and so is a short allocation length cut.
+    SatDisk disk;
+    CPassThroughSession session;
+    std::string derivedFrom;
+    const ScsiCommand supportedPages{
+        10, {0x4D, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00}, 0x1000};
+    EXPECT_TRUE(SendWithAtaTemperature(disk.Device(), supportedPages, session, derivedFrom).IsNotSupported());
+    EXPECT_EQ(derivedFrom, "");
+    const ScsiCommand eightBytes{10, {0x4D, 0x00, 0x4D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00}, 8};
+    EXPECT_EQ(Hex(SendWithAtaTemperature(disk.Device(), eightBytes, session, derivedFrom).m_abData),
+              "8D00000C00000302");
 }

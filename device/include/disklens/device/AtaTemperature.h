@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace DeviceAccess {
@@ -30,5 +31,16 @@ std::vector<uint8_t> TemperaturePageFromDeviceStatistics(std::span<const uint8_t
 // degrees Celsius on every drive that has the attribute; no reference temperature. Empty when the
 // data fail their checksum or have no such attribute.
 std::vector<uint8_t> TemperaturePageFromSmartData(std::span<const uint8_t> data);
+
+class CSCSIDevice;
+
+// Sends `command` to `device`. When it is LOG SENSE of the temperature page's cumulative values
+// and the device refuses it with ILLEGAL REQUEST while it lists the ATA Information VPD page
+// (89h), the temperature is read through ATA PASS-THROUGH (16) instead (device statistics first,
+// then SMART data) and the exchange returned carries the derived page with GOOD status, cut to
+// the LOG SENSE's allocation length; `derivedFrom` then names the source (kDerivedFrom...). In
+// every other case the exchange is the command's own and `derivedFrom` is empty.
+CSCSIExchange SendWithAtaTemperature(CSCSIDevice& device, const ScsiCommand& command,
+                                     CPassThroughSession& session, std::string& derivedFrom);
 
 } // namespace DeviceAccess
