@@ -8,6 +8,7 @@
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
 #include "disklens/SenseCodes.h"
+#include "disklens/device/AtaTemperature.h"
 #include "disklens/device/CapturePlan.h"
 #include "disklens/device/DeviceQuery.h"
 #include "disklens/device/HexBytes.h"
@@ -278,7 +279,9 @@ namespace {
 int SendAndPrint(CSCSIDevice& device, const ScsiCommand& command, Engine engine, OutputForm form,
                  std::ostream& out, bool color) {
     CPassThroughSession session;
-    const CSCSIExchange exchange = SendCommand(device, command, session);
+    // A SATA disk's temperature page comes from its ATA statistics when the translation has none.
+    std::string derivedFrom;
+    const CSCSIExchange exchange = SendWithAtaTemperature(device, command, session, derivedFrom);
     const bool ok = exchange.Succeeded();
 
     DeviceIdentity identity{device.m_strVendorId, device.m_strProductId, device.m_nDeviceType,
@@ -306,9 +309,13 @@ int SendAndPrint(CSCSIDevice& device, const ScsiCommand& command, Engine engine,
         object["sense"] = FormatHexBytes(exchange.m_abSense);
         object["systemError"] = exchange.m_nSystemError;
         object["failure"] = failure;
+        if (!derivedFrom.empty())
+            object["derivedFrom"] = derivedFrom;
         out << object.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
     } else if (ok) {
         Print(out, decode, form, color);
+        if (!derivedFrom.empty())
+            out << "Note: " << derivedFrom << '\n';
     } else {
         PrintFailure(out, exchange, failure, identity);
     }

@@ -89,6 +89,19 @@ constexpr VettedCommand kVettedCommands[] = {
      {Bytes("Zone Start LBA", 2, 8), Allocation(10, 4), Flag("Partial", 14, 0x80),
       Bits("Reporting Options", 14, 0x3F, 0, 0x3F)}},
 
+    // Temperature of an ATA disk behind a SCSI/ATA translation (SAT-4, ACS-4): PIO data-in of one
+    // 512-byte block, and only two ATA commands. The protocol and EXTEND bits tell them apart as a
+    // service action would: SMART READ DATA (B0h/D0h, 28-bit), and READ LOG EXT (2Fh, 48-bit) of
+    // the device statistics log's temperature page (04h page 05h).
+    {"ATA PASS-THROUGH (16) - SMART READ DATA", 0x85, 0x08, 16, In, FamilyBlock, 512,
+     {Bits("T_DIR, BYT_BLOK, T_LENGTH", 2, 0xFF, 0x0E, 0x0E), Bits("Features", 4, 0xFF, 0xD0, 0xD0),
+      Bits("Count", 6, 0xFF, 0x01, 0x01), Bits("LBA Mid", 10, 0xFF, 0x4F, 0x4F), Bits("LBA High", 12, 0xFF, 0xC2, 0xC2),
+      Bits("Command", 14, 0xFF, 0xB0, 0xB0)}},
+    {"ATA PASS-THROUGH (16) - READ LOG EXT", 0x85, 0x09, 16, In, FamilyBlock, 512,
+     {Bits("T_DIR, BYT_BLOK, T_LENGTH", 2, 0xFF, 0x0E, 0x0E), Bits("Count", 6, 0xFF, 0x01, 0x01),
+      Bits("Log Address", 8, 0xFF, 0x04, 0x04), Bits("Page Number", 10, 0xFF, 0x05, 0x05),
+      Bits("Command", 14, 0xFF, 0x2F, 0x2F)}},
+
     // Stream commands (SSC-5). The short and long forms of READ POSITION have a fixed length
     // and want the allocation length zero.
     {"READ BLOCK LIMITS", 0x05, -1, 6, In, FamilyStream, 6, {Flag("MLOI", 1, 0x01)}},

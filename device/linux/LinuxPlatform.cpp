@@ -5,8 +5,10 @@
 
 #include "../Text.h"
 #include "Nodes.h"
+#include "NvmeIo.h"
 #include "SgIo.h"
 #include "Sysfs.h"
+#include "disklens/device/NvmeTranslation.h"
 #include "disklens/device/SystemErrors.h"
 #include "disklens/device/SystemPlatform.h"
 #include "disklens/device/VettedCommands.h"
@@ -24,6 +26,7 @@ namespace DeviceAccess {
 namespace {
 
 using Linux::CSysfs;
+using Linux::SysfsNvmeNamespace;
 using Linux::SysfsUnit;
 
 bool IsBlockName(const std::string& name) {
@@ -90,6 +93,11 @@ public:
                 paths.push_back(path);
             }
         }
+        // NVMe namespaces have no SCSI unit; they are disks all the same, after the SCSI ones.
+        if (interfaceClass == InterfaceClass::Disk) {
+            for (const SysfsNvmeNamespace& ns : m_sysfs.ListNvmeNamespaces())
+                paths.push_back(m_strDevRoot + "/" + ns.m_strNode);
+        }
         return paths;
     }
 
@@ -105,6 +113,11 @@ public:
     DeviceHandle Open(const std::string& path, uint32_t& systemError) override {
         Node node;
         node.m_strPath = path;
+        // An NVMe namespace is reached through its controller's admin node.
+        if (FindNvme(path, node)) {
+            const Linux::CNodeFd opened(Linux::OpenNode(node.m_strNvmeAdminNode, systemError));
+            return opened.Get() < 0 ? InvalidHandle : Keep(std::move(node));
+        }
         node.m_strUnitDir = UnitDirOf(path);
         struct stat info {};
         node.m_bTape = ::stat(path.c_str(), &info) == 0 && Linux::IsTape(info);
@@ -194,6 +207,17 @@ public:
 
     bool QueryDeviceDescriptor(DeviceHandle handle, StorageDeviceDescriptor& descriptor) override {
         const Node* node = Find(handle);
+        if (node != nullptr && !node->m_strNvmeController.empty()) {
+            // The controller's Identify strings as the kernel keeps them; the vendor is the one
+            // the namespace's INQUIRY data names.
+            const std::string dir = m_sysfs.NvmeControllerDir(node->m_strNvmeController);
+            descriptor.m_strVendorId = "NVMe";
+            descriptor.m_strProductId = CSysfs::ReadAttribute(dir, "model").value_or("");
+            descriptor.m_strRevision = CSysfs::ReadAttribute(dir, "firmware_rev").value_or("");
+            descriptor.m_nDeviceType = 0x00;
+            descriptor.m_nBusType = Linux::BusNvme;
+            return true;
+        }
         if (node == nullptr || node->m_strUnitDir.empty())
             return false;
         const int deviceType = UnitType(node->m_strUnitDir);
@@ -236,6 +260,8 @@ public:
             systemError = ErrorInvalidHandle;
             return 0;
         }
+        if (!node->m_strNvmeController.empty())
+            return NvmePassThrough(*node, request, systemError);
         std::string unitDir = node->m_strUnitDir;
         if (node->m_nHost >= 0)
             unitDir = m_sysfs.UnitDir(node->m_nHost, request.PathId, request.TargetId, request.Lun);
@@ -280,9 +306,14 @@ public:
                 nodes.push_back(path);
         }
         for (const std::string& path : nodes) {
-            // A tape is reached through its sg node when st refuses SG_IO to this user.
+            // An NVMe namespace is reached through its controller's admin node, a tape through
+            // its sg node when st refuses SG_IO to this user.
             struct stat info {};
-            if (::stat(path.c_str(), &info) == 0 && Linux::IsTape(info)) {
+            Node nvme;
+            if (FindNvme(path, nvme)) {
+                if (IsReadable(nvme.m_strNvmeAdminNode))
+                    return true;
+            } else if (::stat(path.c_str(), &info) == 0 && Linux::IsTape(info)) {
                 const std::string unitDir = UnitDirOf(path);
                 if (!unitDir.empty() && IsReadable(GenericNode(unitDir)))
                     return true;
@@ -304,7 +335,53 @@ private:
         std::string m_strUnitDir; // its sysfs unit
         bool m_bTape = false;     // the node is st's
         int m_nHost = -1;         // a port: its host number
+        // An NVMe namespace: its controller ("nvme0"), the controller's admin node, and the
+        // namespace with its controller's namespaces.
+        std::string m_strNvmeController;
+        std::string m_strNvmeAdminNode;
+        NvmeTarget m_nvme;
     };
+
+    // Whether `path` is the block node of an NVMe namespace; fills the namespace's part of `node`.
+    bool FindNvme(const std::string& path, Node& node) const {
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        if (name.rfind("nvme", 0) != 0)
+            return false;
+        const std::vector<SysfsNvmeNamespace> namespaces = m_sysfs.ListNvmeNamespaces();
+        const auto found =
+            std::find_if(namespaces.begin(), namespaces.end(),
+                         [&name](const SysfsNvmeNamespace& ns) { return ns.m_strNode == name; });
+        if (found == namespaces.end())
+            return false;
+        node.m_strNvmeController = found->m_strController;
+        node.m_strNvmeAdminNode = m_strDevRoot + "/" + found->m_strController;
+        node.m_nvme.m_nNamespaceId = found->m_nNamespaceId;
+        for (const SysfsNvmeNamespace& ns : namespaces) {
+            if (ns.m_strController == found->m_strController)
+                node.m_nvme.m_arrNamespaceIds.push_back(ns.m_nNamespaceId);
+        }
+        return true;
+    }
+
+    // A SCSI command to an NVMe namespace, answered by translation over the controller's admin
+    // node, held for this command only.
+    int NvmePassThrough(const Node& node, PassThroughRequest& request, uint32_t& systemError) {
+        struct stat info {};
+        if (::stat(m_sysfs.NvmeControllerDir(node.m_strNvmeController).c_str(), &info) != 0) {
+            systemError = ErrorDeviceNotConnected;
+            return 0;
+        }
+        const Linux::CNodeFd fd(Linux::OpenNode(node.m_strNvmeAdminNode, systemError));
+        if (fd.Get() < 0)
+            return 0;
+        const int descriptor = fd.Get();
+        return TranslateNvmeCommand(
+            node.m_nvme, request,
+            [descriptor](const NvmeAdminCommand& command, std::span<uint8_t> data) {
+                return Linux::RunNvmeAdmin(descriptor, command, data);
+            },
+            systemError);
+    }
 
     DeviceHandle Keep(Node node) {
         m_mapNodes.emplace(m_hNext, std::move(node));

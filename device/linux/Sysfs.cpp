@@ -105,6 +105,62 @@ std::string CSysfs::UnitDir(int host, int channel, int target, uint64_t lun) con
            std::to_string(target) + ":" + std::to_string(lun);
 }
 
+std::string CSysfs::NvmeControllerDir(const std::string& controller) const {
+    return m_strRoot + "/class/nvme/" + controller;
+}
+
+std::vector<SysfsNvmeNamespace> CSysfs::ListNvmeNamespaces() const {
+    static const std::regex controllerName(R"(nvme(\d+))"), own(R"(nvme\d+n(\d+))"),
+        path(R"(nvme(\d+)c\d+n(\d+))");
+    std::vector<std::pair<int, std::string>> controllers;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(m_strRoot + "/class/nvme", ec)) {
+        const std::string name = entry.path().filename().string();
+        std::smatch match;
+        int number = 0;
+        if (std::regex_match(name, match, controllerName) && ParseInt(match[1], number))
+            controllers.emplace_back(number, name);
+    }
+    std::sort(controllers.begin(), controllers.end());
+    std::vector<SysfsNvmeNamespace> namespaces;
+    for (const auto& [number, controller] : controllers) {
+        std::vector<SysfsNvmeNamespace> found;
+        std::error_code listError;
+        for (const auto& entry : fs::directory_iterator(NvmeControllerDir(controller), listError)) {
+            const std::string name = entry.path().filename().string();
+            std::smatch match;
+            SysfsNvmeNamespace item;
+            item.m_strController = controller;
+            if (std::regex_match(name, match, own))
+                item.m_strNode = name;
+            else if (std::regex_match(name, match, path))
+                item.m_strNode = "nvme" + match[1].str() + "n" + match[2].str();
+            else
+                continue;
+            // The namespace ID; kernels without the attribute number the node after it.
+            int nsid = 0;
+            const std::string text = ReadAttribute(entry.path().string(), "nsid").value_or("");
+            if (!ParseInt(text, nsid) && !ParseInt(match[match.size() - 1].str(), nsid))
+                continue;
+            item.m_nNamespaceId = static_cast<uint32_t>(nsid);
+            if (item.m_nNamespaceId == 0)
+                continue;
+            found.push_back(std::move(item));
+        }
+        std::sort(found.begin(), found.end(), [](const SysfsNvmeNamespace& a, const SysfsNvmeNamespace& b) {
+            return a.m_nNamespaceId < b.m_nNamespaceId;
+        });
+        for (SysfsNvmeNamespace& item : found) {
+            const bool listed = std::any_of(namespaces.begin(), namespaces.end(), [&item](const auto& known) {
+                return known.m_strNode == item.m_strNode;
+            });
+            if (!listed)
+                namespaces.push_back(std::move(item));
+        }
+    }
+    return namespaces;
+}
+
 std::optional<std::string> CSysfs::ReadAttribute(const std::string& dir, const std::string& name) {
     std::ifstream in(dir + "/" + name, std::ios::binary);
     if (!in)

@@ -20,6 +20,17 @@ struct SysfsUnit {
     std::string m_strDriver; // upper-level driver bound to the unit ("sd", "sr", "st", "ch", "ses"...)
 };
 
+// Storage bus type of an NVMe namespace, in the Windows numbering BusType() uses.
+inline constexpr int BusNvme = 17;
+
+// One NVMe namespace with a block node: nvmeXnY below its controller, or, under native
+// multipath, the shared node nvmeSnY that the controller's path device nvmeScXnY stands for.
+struct SysfsNvmeNamespace {
+    std::string m_strController; // "nvme0": class/nvme/nvme0 and the admin node /dev/nvme0
+    std::string m_strNode;       // "nvme0n1"
+    uint32_t m_nNamespaceId = 0;
+};
+
 class CSysfs {
 public:
     explicit CSysfs(std::string sysRoot) : m_strRoot(std::move(sysRoot)) {}
@@ -32,6 +43,12 @@ public:
     std::vector<int> ListHosts() const;
     std::string HostDir(int host) const;
     std::string UnitDir(int host, int channel, int target, uint64_t lun) const;
+
+    // The namespaces of every controller under <sys>/class/nvme, by controller number and
+    // namespace ID; a shared namespace reached through two controllers is listed once.
+    std::vector<SysfsNvmeNamespace> ListNvmeNamespaces() const;
+    // <sys>/class/nvme/<controller>
+    std::string NvmeControllerDir(const std::string& controller) const;
 
     // An attribute's text without its trailing newline; nullopt when it cannot be read.
     static std::optional<std::string> ReadAttribute(const std::string& dir, const std::string& name);

@@ -153,6 +153,30 @@ void CFakeSysfs::AddMultiPathHolder(const std::string& unitDir, const std::strin
     }
 }
 
+void CFakeSysfs::AddNvmeController(int number, const std::string& parent, const std::string& model,
+                                   const std::string& serial, const std::string& firmware,
+                                   const std::vector<NvmeNamespace>& namespaces, bool adminNode) {
+    const std::string name = "nvme" + std::to_string(number);
+    const fs::path dir = Sys() + "/devices/" + parent + "/nvme/" + name;
+    // The kernel pads model and serial number as the controller does, with spaces.
+    WriteFile(dir / "model", model + std::string(40 - std::min<size_t>(model.size(), 40), ' ') + "\n");
+    WriteFile(dir / "serial", serial + std::string(20 - std::min<size_t>(serial.size(), 20), ' ') + "\n");
+    WriteFile(dir / "firmware_rev", firmware + "\n");
+    WriteFile(dir / "transport", "pcie\n");
+    fs::create_directories(Sys() + "/class/nvme");
+    fs::create_symlink(dir, Sys() + "/class/nvme/" + name);
+    for (const NvmeNamespace& ns : namespaces) {
+        WriteFile(dir / ns.m_strFolder / "nsid", std::to_string(ns.m_nNamespaceId) + "\n");
+        WriteFile(Dev() + "/" + ns.m_strNode, "");
+    }
+    if (adminNode)
+        WriteFile(Dev() + "/" + name, "");
+}
+
+void CFakeSysfs::RemoveNvmeController(int number) {
+    fs::remove(Sys() + "/class/nvme/nvme" + std::to_string(number));
+}
+
 void CFakeSysfs::RemoveUnit(const std::string& address) {
     fs::remove(Sys() + "/bus/scsi/devices/" + address);
 }

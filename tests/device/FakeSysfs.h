@@ -36,6 +36,21 @@ public:
     std::string AddUnit(const Unit& unit);
     // Makes a disk's block device one path of a dm-multipath map.
     void AddMultiPathHolder(const std::string& unitDir, const std::string& dmName);
+    // An NVMe controller nvme<number> below `parent` (a PCI function), with the Identify strings
+    // the kernel shows and its namespaces: each a folder below the controller named as the kernel
+    // names it ("nvme0n1", or under native multipath the path device "nvme2c1n1") with its nsid,
+    // and a block node for it ("nvme0n1", "nvme2n1"). `adminNode` makes /dev/nvme<number>.
+    struct NvmeNamespace {
+        std::string m_strFolder;
+        std::string m_strNode;
+        uint32_t m_nNamespaceId;
+    };
+    void AddNvmeController(int number, const std::string& parent, const std::string& model,
+                           const std::string& serial, const std::string& firmware,
+                           const std::vector<NvmeNamespace>& namespaces, bool adminNode = true);
+    // Removes the controller from class/nvme, as hot removal does.
+    void RemoveNvmeController(int number);
+
     // Removes the unit from bus/scsi/devices, as hot removal does.
     void RemoveUnit(const std::string& address);
 

@@ -86,13 +86,23 @@ protected:
         Add(UnitOf("6:0:0:1", "session1", "sd", "LIO-ORG ", "disk1           ", "4.0 ", 0, "sdd", "", "",
                    "sg11"));
 
+        // NVMe: a controller with two namespaces; one whose namespace is shared under native
+        // multipath (its path device nvme2c1n1 stands for the node nvme2n1); one whose admin node
+        // is missing, so that nothing can be sent to its namespace.
+        m_sys.AddNvmeController(0, "pci0000:00/0000:00:06.0", "Samsung SSD 980 1TB", "S64ANS0T512345K",
+                                "3B4QFXO7", {{"nvme0n2", "nvme0n2", 2}, {"nvme0n1", "nvme0n1", 1}});
+        m_sys.AddNvmeController(1, "pci0000:00/0000:00:07.0", "QEMU NVMe Ctrl", "deadbeef", "8.2.1",
+                                {{"nvme2c1n1", "nvme2n1", 5}});
+        m_sys.AddNvmeController(3, "pci0000:00/0000:00:08.0", "Locked NVMe", "0", "1",
+                                {{"nvme3n1", "nvme3n1", 1}}, false);
+
         m_pPlatform = CreateLinuxPlatform(m_sys.Sys(), m_sys.Dev());
         m_pDevices = std::make_unique<CSCSIDeviceArray>(m_pPlatform);
         m_pDevices->Enumerate();
     }
 
     std::string Add(const CFakeSysfs::Unit& unit) { return m_sys.AddUnit(unit); }
-    const CSCSIDevice* FindByPath(const std::string& path) const {
+    CSCSIDevice* FindByPath(const std::string& path) const {
         for (int i = 0; i < m_pDevices->GetCount(); ++i) {
             if (m_pDevices->GetAt(i)->m_strDevicePath == path)
                 return m_pDevices->GetAt(i);
@@ -123,6 +133,11 @@ TEST_F(LinuxMachine, ListsUnitsInClassThenPortOrderWithIdentityBusAndAddress) {
         {dev + "sdc", "JMicron", "Tech", "0508", 0, 7, -1, -1, -1, -1, "JMicron Tech"},
         {dev + "sdg", "ATA", "Maxtor 6Y080L0", "YAR4", 0, 3, -1, -1, -1, -1, "ATA Maxtor 6Y080L0"},
         {dev + "sdd", "LIO-ORG", "disk1", "4.0", 0, 9, -1, -1, -1, -1, "LIO-ORG disk1"},
+        {dev + "nvme0n1", "NVMe", "Samsung SSD 980 1TB", "3B4QFXO7", 0, 17, -1, -1, -1, -1,
+         "NVMe Samsung SSD 980 1TB"},
+        {dev + "nvme0n2", "NVMe", "Samsung SSD 980 1TB", "3B4QFXO7", 0, 17, -1, -1, -1, -1,
+         "NVMe Samsung SSD 980 1TB"},
+        {dev + "nvme2n1", "NVMe", "QEMU NVMe Ctrl", "8.2.1", 0, 17, -1, -1, -1, -1, "NVMe QEMU NVMe Ctrl"},
         {dev + "nst0", "HP", "Ultrium 5-SCSI", "Z6ED", 1, 1, -1, -1, -1, -1, "HP Ultrium 5-SCSI"},
         {dev + "sch0", "HP", "MSL G3 Series", "E.00", 8, 1, -1, -1, -1, -1, "HP MSL G3 Series"},
         {host4, "HP", "D2600 SAS AJ940A", "0150", 13, 1, 4, 0, 3, 0, "HP D2600 SAS AJ940A"},
@@ -157,6 +172,25 @@ TEST_F(LinuxMachine, NeverListsRewindingTapeNodesOrUnitsTwice) {
         EXPECT_EQ(path.find("/sde"), std::string::npos) << "a unit without identity is dropped";
         EXPECT_EQ(path.find("/sdf"), std::string::npos) << "a node that cannot be opened is skipped";
     }
+}
+
+// An NVMe namespace is answered through its controller's admin node: only read-only CDBs go
+// there, the fake node (no driver behind it) answers like a node without the ioctl, and a
+// controller that went away is reported as such.
+TEST_F(LinuxMachine, NvmeNamespacesAreReachedThroughTheirController) {
+    CSCSIDevice* ns = FindByPath(m_sys.Dev() + "/nvme0n2");
+    ASSERT_NE(ns, nullptr);
+    EXPECT_EQ(FindByPath(m_sys.Dev() + "/nvme3n1"), nullptr) << "no admin node, nothing to send to";
+    CPassThroughSession session;
+    CSCSIDevice& device = *ns;
+    uint32_t systemError = 0;
+    EXPECT_EQ(SendCommand(device, {6, {0x12, 0, 0, 0, 0x24, 0}, 36}, session, systemError), 0);
+    EXPECT_EQ(systemError, ErrorInvalidFunction);
+    EXPECT_EQ(SendCommand(device, {10, {0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 0}, session, systemError), 0);
+    EXPECT_EQ(systemError, ErrorRefusedByPolicy);
+    m_sys.RemoveNvmeController(0);
+    EXPECT_EQ(SendCommand(device, {6, {0x12, 0, 0, 0, 0x24, 0}, 36}, session, systemError), 0);
+    EXPECT_EQ(systemError, ErrorDeviceNotConnected);
 }
 
 TEST_F(LinuxMachine, HoldsNoNodeOpenBetweenCommands) {
