@@ -22,7 +22,7 @@ fail() {
     exit 1
 }
 
-plugins=$(cd "$root" && ls -d usr/lib/*/disklens/plugins usr/lib/disklens/plugins 2>/dev/null | head -n 1)
+plugins=$(cd "$root" && { ls -d usr/lib/*/disklens/plugins usr/lib/disklens/plugins 2>/dev/null || true; } | head -n 1)
 [ -n "$plugins" ] || fail "no decoder library folder under usr/lib"
 expected=(
     usr/bin/disklens-cli
@@ -55,7 +55,7 @@ done
 echo "check-deb: Depends: $depends"
 
 # lintian's errors fail the build; its warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
 desktop-file-validate "$root/usr/share/applications/org.disklens.DiskLens.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.disklens.DiskLens.metainfo.xml" >/dev/null
