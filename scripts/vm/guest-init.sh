@@ -277,7 +277,7 @@ done
 # SENSE needs access and must fail saying so.
 unprivileged_user() {
     local dir=/out/unprivileged
-    mkdir -p "$dir"
+    mkdir -p "$dir" /etc
     grep -q '^nobody:' /etc/passwd 2>/dev/null || echo 'nobody:x:65534:65534:nobody:/:/bin/sh' >>/etc/passwd
     grep -q '^nogroup:' /etc/group 2>/dev/null || echo 'nogroup:x:65534:' >>/etc/group
     chmod 0755 /out "$dir"
