@@ -24,9 +24,9 @@ check() {
     [[ $line == *" " ]] && COMP_WORDS+=("")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMPREPLY=()
-    local spec
-    spec=$(complete -p disklens-cli) || { echo "no completion registered"; failures=$((failures + 1)); return; }
-    [[ $spec == *"-F _disklens_cli"* ]] || { echo "unexpected: $spec"; failures=$((failures + 1)); return; }
+    local registered
+    registered=$(complete -p disklens-cli) || { echo "no completion registered"; failures=$((failures + 1)); return; }
+    [[ $registered == *"-F _disklens_cli"* ]] || { echo "unexpected: $registered"; failures=$((failures + 1)); return; }
     _disklens_cli disklens-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
     local got
     got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
