@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "AppVersion.h"
+#include "CommandTable.h"
 #include "DemoDevices.h"
 #include "DiskLensDlg.h"
 #include "DlgWarnUser.h"
@@ -14,9 +15,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSysInfo>
+#include <unistd.h>
 
 namespace DiskLensApp {
 
@@ -65,11 +70,14 @@ QString HelpText() {
         "Extra device nodes to list go in ~/.config/DiskLens/disklens.conf (in $XDG_CONFIG_HOME\n"
         "when that is set), e.g.\n"
         "  [General]\n"
-        "  ExtraDeviceNodes=/dev/sg4, /dev/sg7\n");
+        "  ExtraDeviceNodes=/dev/sg4, /dev/sg7\n"
+        "\n"
+        "Exit status: 0 closed normally, 1 a check failed or the replay file is unusable, 2 bad usage.\n"
+        "See disklens(1).\n");
 }
 
 QString VersionText() {
-    return QStringLiteral("disklens " DISKLENS_VERSION "\n");
+    return QStringLiteral("disklens " DISKLENS_VERSION "\n" DISKLENS_COPYRIGHT "\n");
 }
 
 int CDiskLensApp::InitInstance(const CAppOptions& options) {
@@ -81,13 +89,29 @@ int CDiskLensApp::InitInstance(const CAppOptions& options) {
     }
     std::shared_ptr<DeviceAccess::CPlatform> platform;
     std::vector<std::string> extraNodes;
+    bool demo = options.m_bDemo;
+    bool fromCache = false;
     if (!options.IsReplay()) {
         platform = SystemPlatform();
         extraNodes = ExtraNodes();
         if (!IsAdministrator(*platform, extraNodes)) {
-            MessageBox(QString::fromLatin1(kNotAdministratorText) + QStringLiteral("\n\n") +
-                       QString::fromLatin1(kGetAccessText));
-            return ExitRefused;
+            const QString text = QString::fromLatin1(kNotAdministratorText) + QStringLiteral("\n\n") +
+                                 QString::fromLatin1(kGetAccessText);
+            switch (AskWithoutAccess(text, CanRestartElevated())) {
+            case NoAccessChoice::RestartElevated:
+                return RestartElevated();
+            case NoAccessChoice::KernelCache:
+                platform = SystemCachedPlatform();
+                if (!platform)
+                    return ExitRefused;
+                fromCache = true;
+                break;
+            case NoAccessChoice::Demo:
+                demo = true;
+                break;
+            case NoAccessChoice::Quit:
+                return ExitRefused;
+            }
         }
     }
     const QSize screen = ScreenSize();
@@ -95,11 +119,12 @@ int CDiskLensApp::InitInstance(const CAppOptions& options) {
         MessageBox(QString::fromLatin1(kSmallScreenText));
         return ExitRefused;
     }
-    if (!options.IsReplay() && !RunWarning())
+    // Only commands that reach a device need the warning.
+    if (!options.IsReplay() && !demo && !fromCache && !RunWarning())
         return ExitOk;
 
     std::string error;
-    if (options.m_bDemo) {
+    if (demo) {
         platform = DeviceAccess::ParseReplayPlatform(DemoReplayJson(), kDemoReplayName, error);
     } else if (!options.m_strReplay.isEmpty()) {
         platform =
@@ -111,12 +136,10 @@ int CDiskLensApp::InitInstance(const CAppOptions& options) {
     }
 
     CDiskLensDlg dialog(std::move(platform), extraNodes);
-    if (options.m_bDemo)
-        dialog.SetSource(QStringLiteral("demo"));
-    else if (!options.m_strReplay.isEmpty())
-        dialog.SetSource(QStringLiteral("replay (%1)").arg(QFileInfo(options.m_strReplay).fileName()));
-    else
-        dialog.SetSource(QSysInfo::machineHostName());
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <unistd.h>
     RunMainDialog(dialog);
     return ExitOk;
 }
@@ -153,8 +176,48 @@ void CDiskLensApp::RunMainDialog(CDiskLensDlg& dialog) {
     dialog.SaveGeometry(settings);
 }
 
+NoAccessChoice CDiskLensApp::AskWithoutAccess(const QString& text, bool canRestartElevated) {
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kAppTitle), text, QMessageBox::NoButton);
+    QPushButton* elevate = nullptr;
+    if (canRestartElevated)
+        elevate = box.addButton(QStringLiteral("Restart as Administrator"), QMessageBox::AcceptRole);
+    QPushButton* cached = box.addButton(QStringLiteral("Show the Kernel's Copy"), QMessageBox::ActionRole);
+    cached->setToolTip(QString::fromLatin1(kKernelCacheNotice));
+    QPushButton* demo = box.addButton(QStringLiteral("Show Demo Devices"), QMessageBox::ActionRole);
+    QPushButton* quit = box.addButton(QMessageBox::Close);
+    box.setDefaultButton(elevate != nullptr ? elevate : cached);
+    box.setEscapeButton(quit);
+    box.exec();
+    if (box.clickedButton() == elevate && elevate != nullptr)
+        return NoAccessChoice::RestartElevated;
+    if (box.clickedButton() == cached)
+        return NoAccessChoice::KernelCache;
+    if (box.clickedButton() == demo)
+        return NoAccessChoice::Demo;
+    return NoAccessChoice::Quit;
+}
+
+bool CDiskLensApp::CanRestartElevated() {
+    return ::geteuid() != 0 && !QStandardPaths::findExecutable(QStringLiteral("pkexec")).isEmpty();
+}
+
+int CDiskLensApp::RestartElevated() {
+    // pkexec clears the environment. For the package's action (org.disklens.run-viewer, whose
+    // exec.path is this program) it keeps DISPLAY and XAUTHORITY, as it does for other desktop
+    // tools run as root; a Wayland session's socket is not passed on, so the viewer as root
+    // draws through XWayland. The path must be the installed program's for that action to apply.
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    const int code = QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("pkexec")), {program});
+    // 126 and 127: pkexec was dismissed or refused.
+    return code >= ExitOk && code <= ExitUsage ? code : ExitRefused;
+}
+
 std::shared_ptr<DeviceAccess::CPlatform> CDiskLensApp::SystemPlatform() {
     return DeviceAccess::CreateSystemPlatform();
+}
+
+std::shared_ptr<DeviceAccess::CPlatform> CDiskLensApp::SystemCachedPlatform() {
+    return DeviceAccess::CreateSystemCachedPlatform();
 }
 
 std::vector<std::string> CDiskLensApp::ExtraNodes() {

@@ -48,6 +48,14 @@ CAppOptions ParseOptions(const QStringList& arguments);
 QString HelpText();
 QString VersionText();
 
+// What a user who can open no device node chose to do instead.
+enum class NoAccessChoice {
+    Quit,
+    RestartElevated, // start the viewer again through pkexec, which asks for a password
+    KernelCache,     // the kernel's cached INQUIRY data and VPD pages; nothing is sent
+    Demo,            // the built-in sample devices
+};
+
 // Exit codes of the program.
 enum ExitCode : int {
     ExitOk = 0,      // the main dialog closed, or the warning was cancelled
@@ -75,8 +83,16 @@ protected:
     // True when the user typed YES and pressed OK.
     virtual bool RunWarning();
     virtual void RunMainDialog(CDiskLensDlg& dialog);
+    // Shown when this user can open no device node: `text` says why and how to get access.
+    virtual NoAccessChoice AskWithoutAccess(const QString& text, bool canRestartElevated);
+    // Whether pkexec is there to start the viewer again as root (and this is not root already).
+    virtual bool CanRestartElevated();
+    // Runs the viewer again through pkexec and waits for it; returns the exit code to end with.
+    virtual int RestartElevated();
     // The machine's devices and the extra nodes of the user's configuration.
     virtual std::shared_ptr<DeviceAccess::CPlatform> SystemPlatform();
+    // The machine's devices as the kernel's cached copies tell them; null where there are none.
+    virtual std::shared_ptr<DeviceAccess::CPlatform> SystemCachedPlatform();
     virtual std::vector<std::string> ExtraNodes();
 };
 

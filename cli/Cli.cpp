@@ -93,7 +93,9 @@ void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool color,
            bool progress) {
     CLI::App app{"disklens-cli: what storage devices report about themselves, decoded field by field"};
-    app.set_version_flag("--version", std::string("disklens-cli ") + DISKLENS_VERSION);
+    app.set_version_flag("--version", "disklens-cli " DISKLENS_VERSION "\n" DISKLENS_COPYRIGHT);
+    app.footer("Exit status: 0 decoded (findings do not change it), 1 the device or the command failed,\n"
+               "2 bad usage or bad input. Each command takes --help. See disklens-cli(1).");
     app.require_subcommand(0, 1);
 
     GlobalOptions global;

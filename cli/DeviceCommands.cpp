@@ -16,6 +16,7 @@
 #include "disklens/device/PassThrough.h"
 #include "disklens/device/Replay.h"
 #include "disklens/device/SCSIDevice.h"
+#include "disklens/device/SystemErrors.h"
 #include "disklens/device/SystemPlatform.h"
 #include "disklens/device/VettedCommands.h"
 
@@ -27,6 +28,7 @@
 #include <limits>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace DiskLensCli {
 
@@ -40,7 +42,10 @@ namespace {
 constexpr const char* kAllSafe = "all-safe";
 
 // The device list of the chosen source; null with a message in `error` when it cannot be had.
-std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::string& error) {
+// With `notice`, a user who can open none of the machine's device nodes gets the kernel's cached
+// copy of what the devices reported, and is told so there.
+std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::string& error,
+                                              std::ostream* notice = nullptr) {
     std::shared_ptr<CPlatform> platform;
     if (global.demo) {
         platform = ParseReplayPlatform(DiskLensApp::DemoReplayJson(), DiskLensApp::kDemoReplayName, error);
@@ -52,6 +57,12 @@ std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::
             return nullptr;
     } else {
         platform = CreateSystemPlatform();
+        if (notice != nullptr && ::geteuid() != 0 && !platform->CanReachAnyDevice({})) {
+            if (auto cached = CreateSystemCachedPlatform()) {
+                platform = std::move(cached);
+                *notice << "disklens-cli: " << DiskLensApp::kKernelCacheNotice << '\n';
+            }
+        }
     }
     auto devices = std::make_unique<CSCSIDeviceArray>(platform);
     devices->Enumerate();
@@ -168,8 +179,9 @@ void PrintFailure(std::ostream& out, const CSCSIExchange& exchange, const std::s
     out << "  Error code: " << exchange.m_nSystemError << '\n';
 }
 
-int SendAndPrint(CSCSIDevice& device, const ScsiCommand& command, Engine engine, OutputForm form,
-                 std::ostream& out, bool color);
+// `fromCache`: the platform answers from the kernel's cached copy, not the device.
+int SendAndPrint(CSCSIDevice& device, bool fromCache, const ScsiCommand& command, Engine engine,
+                 OutputForm form, std::ostream& out, bool color);
 
 // The devices in the viewer's groups, as text or as a JSON array.
 int PrintDevices(const CSCSIDeviceArray& devices, bool json, std::ostream& out) {
@@ -209,7 +221,7 @@ int PrintDevices(const CSCSIDeviceArray& devices, bool json, std::ostream& out) 
 
 int RunList(const GlobalOptions& global, bool json, bool hold, std::ostream& out, std::ostream& err) {
     std::string error;
-    const auto devices = OpenDevices(global, error);
+    const auto devices = OpenDevices(global, error, &err);
     if (!devices) {
         err << "disklens-cli: " << error << '\n';
         return ExitUsage;
@@ -231,7 +243,7 @@ int RunSend(const GlobalOptions& global, const std::string& which, const std::st
         return ExitUsage;
     }
     std::string error;
-    const auto devices = OpenDevices(global, error);
+    const auto devices = OpenDevices(global, error, &err);
     if (!devices) {
         err << "disklens-cli: " << error << '\n';
         return ExitUsage;
@@ -241,7 +253,8 @@ int RunSend(const GlobalOptions& global, const std::string& which, const std::st
         err << "disklens-cli: send: no device \"" << which << "\" (see disklens-cli list)\n";
         return ExitUsage;
     }
-    return SendAndPrint(*devices->GetAt(index), ToScsiCommand(*entry), Engine::Common, form, out, color);
+    return SendAndPrint(*devices->GetAt(index), devices->Platform().AnswersFromKernelCache(),
+                        ToScsiCommand(*entry), Engine::Common, form, out, color);
 }
 
 int RunSendCdb(const GlobalOptions& global, const std::string& which, const std::string& cdbHex,
@@ -256,7 +269,7 @@ int RunSendCdb(const GlobalOptions& global, const std::string& which, const std:
         err << "disklens-cli: send: refused: " << error << '\n';
         return ExitUsage;
     }
-    const auto devices = OpenDevices(global, error);
+    const auto devices = OpenDevices(global, error, &err);
     if (!devices) {
         err << "disklens-cli: " << error << '\n';
         return ExitUsage;
@@ -271,13 +284,14 @@ int RunSendCdb(const GlobalOptions& global, const std::string& which, const std:
         err << "disklens-cli: send: refused: " << error << '\n';
         return ExitUsage;
     }
-    return SendAndPrint(device, MakeCommand(cdb), Engine::Full, form, out, color);
+    return SendAndPrint(device, devices->Platform().AnswersFromKernelCache(), MakeCommand(cdb), Engine::Full,
+                        form, out, color);
 }
 
 namespace {
 
-int SendAndPrint(CSCSIDevice& device, const ScsiCommand& command, Engine engine, OutputForm form,
-                 std::ostream& out, bool color) {
+int SendAndPrint(CSCSIDevice& device, bool fromCache, const ScsiCommand& command, Engine engine,
+                 OutputForm form, std::ostream& out, bool color) {
     CPassThroughSession session;
     // A SATA disk's temperature page comes from its ATA statistics when the translation has none.
     std::string derivedFrom;
@@ -299,9 +313,11 @@ int SendAndPrint(CSCSIDevice& device, const ScsiCommand& command, Engine engine,
                          exchange.m_nSystemError, engine, &CDeviceQuery::Answer, &query);
     const std::string failure =
         ok ? std::string()
-           : DiskLensApp::FailureText(exchange.m_nSystemError, exchange.m_nScsiStatus,
-                                      exchange.m_abSense.empty() ? nullptr : exchange.m_abSense.data(),
-                                      static_cast<int32_t>(exchange.m_abSense.size()));
+        : fromCache && exchange.m_nSystemError == ErrorAccessDenied
+            ? std::string(DiskLensApp::kNeedsAccessText)
+            : DiskLensApp::FailureText(exchange.m_nSystemError, exchange.m_nScsiStatus,
+                                       exchange.m_abSense.empty() ? nullptr : exchange.m_abSense.data(),
+                                       static_cast<int32_t>(exchange.m_abSense.size()));
     if (form == OutputForm::Json) {
         ordered_json object = ToJson(decode);
         object["ok"] = ok;
@@ -309,10 +325,13 @@ int SendAndPrint(CSCSIDevice& device, const ScsiCommand& command, Engine engine,
         object["sense"] = FormatHexBytes(exchange.m_abSense);
         object["systemError"] = exchange.m_nSystemError;
         object["failure"] = failure;
+        object["fromKernelCache"] = fromCache;
         if (!derivedFrom.empty())
             object["derivedFrom"] = derivedFrom;
         out << object.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
     } else if (ok) {
+        if (fromCache)
+            out << DiskLensApp::kKernelCacheMark << '\n';
         Print(out, decode, form, color);
         if (!derivedFrom.empty())
             out << "Note: " << derivedFrom << '\n';

@@ -42,4 +42,19 @@ inline constexpr const char* kNotSupportedText = "The selected device does not s
 inline constexpr const char* kNotSuccessfulText =
     "The command sent was not successful.  Detailed analysis is only available in linkSCAN.";
 
+// Said once when neither root nor read access to any device node is there, and the devices are
+// shown from what the kernel keeps of them instead.
+inline constexpr const char* kKernelCacheNotice =
+    "This user can open none of the device nodes, so nothing is sent to the devices: shown instead "
+    "are the standard INQUIRY data and the VPD pages the kernel read when it attached each unit "
+    "(its cached copy in sysfs). Log pages and the temperature need root or the group that owns "
+    "the nodes.";
+// The mark on an answer taken from that copy.
+inline constexpr const char* kKernelCacheMark =
+    "From the kernel's cached copy (sysfs), not sent to the device.";
+// A command that copy cannot answer.
+inline constexpr const char* kNeedsAccessText =
+    "This command needs access to the device node (root, or the group that owns it); without it "
+    "only the standard INQUIRY data and the VPD pages the kernel keeps can be shown.";
+
 } // namespace DiskLensApp

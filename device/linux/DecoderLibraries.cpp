@@ -79,7 +79,12 @@ std::string DecoderLibraryFolder() {
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error || executable.empty())
         return {};
-    return (executable.parent_path() / "plugins").string();
+    // A build tree keeps the libraries beside the program; an installed program finds them under
+    // its library folder, by the same relative path wherever the tree was unpacked.
+    const std::filesystem::path beside = executable.parent_path() / "plugins";
+    if (std::filesystem::is_directory(beside, error))
+        return beside.string();
+    return (executable.parent_path() / DISKLENS_INSTALLED_PLUGINS).lexically_normal().string();
 }
 
 void InstallDecoderLibraryLoader() {

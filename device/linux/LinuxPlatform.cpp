@@ -72,10 +72,33 @@ bool IsReadable(const std::string& path) {
     return !path.empty() && ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
+// The kernel's file for what a unit answered to INQUIRY with this CDB ("inquiry" for the
+// standard data, "vpd_pg83" for page 83h); empty for a CDB no such file answers.
+std::string CachedInquiryFile(const PassThroughRequest& request) {
+    if (request.CdbLength < 6 || request.Cdb[0] != 0x12)
+        return {};
+    const bool evpd = (request.Cdb[1] & 0x01) != 0;
+    // Reserved and obsolete (CMDDT) bits, or a page code without EVPD, would draw ILLEGAL
+    // REQUEST from the device; the cached copy cannot tell what else it would say.
+    if ((request.Cdb[1] & 0xFE) != 0 || (!evpd && request.Cdb[2] != 0))
+        return {};
+    if (!evpd)
+        return "inquiry";
+    static constexpr char digits[] = "0123456789abcdef";
+    const uint8_t page = request.Cdb[2];
+    std::string name = "vpd_pg";
+    if (page >= 0x10)
+        name += digits[page >> 4];
+    name += digits[page & 0x0F];
+    return name;
+}
+
 class CLinuxPlatform : public CPlatform {
 public:
-    CLinuxPlatform(std::string sysRoot, std::string devRoot)
-        : m_sysfs(std::move(sysRoot)), m_strDevRoot(std::move(devRoot)) {}
+    CLinuxPlatform(std::string sysRoot, std::string devRoot, bool cachedOnly)
+        : m_sysfs(std::move(sysRoot)), m_strDevRoot(std::move(devRoot)), m_bCachedOnly(cachedOnly) {}
+
+    bool AnswersFromKernelCache() const override { return m_bCachedOnly; }
 
     std::vector<std::string> ListInterfaces(InterfaceClass interfaceClass) override {
         std::vector<std::string> paths;
@@ -121,6 +144,14 @@ public:
         node.m_strUnitDir = UnitDirOf(path);
         struct stat info {};
         node.m_bTape = ::stat(path.c_str(), &info) == 0 && Linux::IsTape(info);
+        if (m_bCachedOnly) {
+            // Nothing is opened: the unit's sysfs folder is all that answers.
+            if (node.m_strUnitDir.empty()) {
+                systemError = ErrorDeviceNotConnected;
+                return InvalidHandle;
+            }
+            return Keep(std::move(node));
+        }
         const Linux::CNodeFd opened(Linux::OpenNode(path, systemError));
         if (opened.Get() < 0) {
             // A tape this user may not open is still reachable through its sg node, unless the
@@ -176,7 +207,7 @@ public:
             // An unclaimed unit is reached through its sg node, opened now to learn that it can be:
             // a unit this user cannot open is not offered at all.
             uint32_t systemError = 0;
-            if (!item.m_bClaimed) {
+            if (!item.m_bClaimed && !m_bCachedOnly) {
                 const Linux::CNodeFd fd(
                     OpenUnit(port->m_nHost, item.m_nPathId, item.m_nTargetId, item.m_nLun, systemError));
                 if (fd.Get() < 0)
@@ -271,6 +302,8 @@ public:
             systemError = ErrorDeviceNotConnected;
             return 0;
         }
+        if (m_bCachedOnly)
+            return AnswerFromCache(unitDir, request, systemError);
         // The node is held for this command only. The same operation code is another command to
         // another type of unit, so the unit's type goes along.
         if (node->m_nHost >= 0) {
@@ -329,6 +362,29 @@ public:
     }
 
 private:
+    // INQUIRY answered from the unit's cached copy, cut to the allocation length as the device
+    // would cut it; anything else needs the node.
+    static int AnswerFromCache(const std::string& unitDir, PassThroughRequest& request,
+                               uint32_t& systemError) {
+        const std::string file = CachedInquiryFile(request);
+        const std::vector<uint8_t> bytes = unitDir.empty() || file.empty()
+                                               ? std::vector<uint8_t>()
+                                               : CSysfs::ReadBinary(unitDir, file, 0xFFFF);
+        if (bytes.empty()) {
+            systemError = ErrorAccessDenied;
+            return 0;
+        }
+        const size_t allocation = static_cast<size_t>(request.Cdb[3]) << 8 | request.Cdb[4];
+        const size_t length =
+            std::min({bytes.size(), allocation, static_cast<size_t>(request.DataTransferLength)});
+        if (length > 0 && request.DataBuffer != nullptr)
+            std::copy_n(bytes.begin(), length, request.DataBuffer);
+        request.DataTransferLength = static_cast<uint32_t>(length);
+        request.ScsiStatus = 0;
+        request.SenseInfoLength = 0;
+        return 1;
+    }
+
     // What a handle names; no node stays open between commands.
     struct Node {
         std::string m_strPath;    // an interface's own node
@@ -441,17 +497,26 @@ private:
     std::map<std::string, std::string> m_mapNodeUnits; // node path -> sysfs unit, from ListInterfaces
     std::vector<SysfsUnit> m_arrUnits; // this enumeration's units, by host, channel, target, LUN
     bool m_bUnitsListed = false;
+    bool m_bCachedOnly = false; // nothing is opened; INQUIRY is answered from sysfs
     DeviceHandle m_hNext = 1;
 };
 
 } // namespace
 
 std::shared_ptr<CPlatform> CreateLinuxPlatform(const std::string& sysRoot, const std::string& devRoot) {
-    return std::make_shared<CLinuxPlatform>(sysRoot, devRoot);
+    return std::make_shared<CLinuxPlatform>(sysRoot, devRoot, false);
+}
+
+std::shared_ptr<CPlatform> CreateLinuxCachedPlatform(const std::string& sysRoot, const std::string& devRoot) {
+    return std::make_shared<CLinuxPlatform>(sysRoot, devRoot, true);
 }
 
 std::shared_ptr<CPlatform> CreateSystemPlatform() {
     return CreateLinuxPlatform();
+}
+
+std::shared_ptr<CPlatform> CreateSystemCachedPlatform() {
+    return CreateLinuxCachedPlatform();
 }
 
 } // namespace DeviceAccess

@@ -271,6 +271,33 @@ for i in $(grep -o '"index": *[0-9]*' /out/qemu-list.json | grep -o '[0-9]*$'); 
     capture_all "qemu-$i" "$i"
 done
 
+# ---- A user who may open no device node ----
+# disklens-cli run as nobody (no group owns a node for it): it must say once that it shows the
+# kernel's cached copy, list the QEMU units from sysfs and answer INQUIRY from that copy; LOG
+# SENSE needs access and must fail saying so.
+unprivileged_user() {
+    local dir=/out/unprivileged
+    mkdir -p "$dir" /etc
+    grep -q '^nobody:' /etc/passwd 2>/dev/null || echo 'nobody:x:65534:65534:nobody:/:/bin/sh' >>/etc/passwd
+    grep -q '^nogroup:' /etc/group 2>/dev/null || echo 'nogroup:x:65534:' >>/etc/group
+    chmod 0755 /out "$dir"
+    chown 65534:65534 "$dir"
+    as_nobody() { # as_nobody NAME ARGS...
+        local out=$1
+        shift
+        su -s /bin/sh nobody -c "timeout $CLI_TIMEOUT $CLI $* >$out.json 2>$out.err; echo \$? >$out.rc"
+    }
+    as_nobody "$dir/list" list --json
+    # The first QEMU disk: sd reads its VPD pages when it attaches it.
+    as_nobody "$dir/send-inquiry" send /dev/sda inquiry --json
+    as_nobody "$dir/send-serial" send /dev/sda --cdb "'12 01 80 00 FC 00'" --json
+    as_nobody "$dir/send-log-pages" send /dev/sda log-pages --json
+    id -u nobody >"$dir/uid" 2>&1
+    say "unprivileged user: done"
+}
+unprivileged_user
+# ---- end of the unprivileged user ----
+
 dmesg >/out/dmesg.txt
 cut -d' ' -f1 /proc/uptime >/out/uptime.txt
 echo done >/out/complete

@@ -172,7 +172,46 @@ def check_all(out, host_cli, work):
             report.fail(f"scene {scene.name}", "the guest recorded nothing")
             continue
         SceneCheck(scene, folder, host_cli, Path(work), report).run()
+    check_unprivileged(Path(out) / "unprivileged", report)
     return report.failures
+
+
+def check_unprivileged(folder, report):
+    """disklens-cli as a user who may open no node: the kernel's cached copy, said once."""
+    where = "unprivileged user"
+
+    def run(name):
+        rc = folder / f"{name}.rc"
+        if not rc.exists():
+            report.fail(where, f"{name}: the guest recorded nothing")
+            return None, "", None
+        err = (folder / f"{name}.err").read_text(errors="replace")
+        try:
+            out = json.loads((folder / f"{name}.json").read_text(errors="replace"))
+        except ValueError:
+            out = None
+        return int(rc.read_text().strip() or -1), err, out
+
+    code, err, listed = run("list")
+    if code is None:
+        return
+    report.expect(code == 0 and isinstance(listed, list) and listed, where,
+                  f"list: exit {code}, {err.strip()!r}")
+    report.expect(err.count("cached copy in sysfs") == 1, where, f"list does not say once that it shows the "
+                  f"kernel's cached copy: {err.strip()!r}")
+    for name in ("send-inquiry", "send-serial"):
+        code, err, answer = run(name)
+        if code is None:
+            continue
+        ok = code == 0 and isinstance(answer, dict) and answer.get("ok") and answer.get("fromKernelCache")
+        report.expect(ok, where, f"{name}: exit {code}, {err.strip()!r}, {str(answer)[:200]}")
+        if ok and name == "send-inquiry":
+            report.expect(answer.get("dataLength", 0) >= 36, where, f"{name}: {answer.get('dataLength')} bytes")
+    code, err, answer = run("send-log-pages")
+    if code is not None:
+        report.expect(code == 1 and isinstance(answer, dict) and not answer.get("ok")
+                      and "needs access" in answer.get("failure", ""), where,
+                      f"send-log-pages: exit {code}, {str(answer)[:200]}")
 
 
 class SceneCheck:

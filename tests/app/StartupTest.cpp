@@ -28,8 +28,15 @@ public:
     std::shared_ptr<DeviceAccess::CPlatform> m_pSystemPlatform =
         ListedPlatform({{"/dev/sda", "ATA", "Disk", 0}});
     std::vector<std::string> m_arrExtraNodes;
+    NoAccessChoice m_choice = NoAccessChoice::Quit;
+    bool m_bCanRestartElevated = true;
+    int m_nElevatedExit = ExitOk;
+    std::shared_ptr<DeviceAccess::CPlatform> m_pCachedPlatform =
+        ListedPlatform({{"/dev/sdb", "SEAGATE", "ST600MM0006", 0}});
 
     std::string m_strSteps;
+    bool m_bOfferedRestart = false;
+    QString m_strTitle; // the main dialog's window title
     QStringList m_arrMessages;
     std::vector<std::string> m_arrListed;                  // device paths of the main dialog
     DeviceAccess::CPlatform* m_pCheckedPlatform = nullptr; // what the access check was asked about
@@ -46,8 +53,19 @@ protected:
     QSize ScreenSize() override { return Step("screen"), m_screen; }
     void MessageBox(const QString& text) override { m_arrMessages += text; }
     bool RunWarning() override { return Step("warning"), m_bWarningAccepted; }
+    NoAccessChoice AskWithoutAccess(const QString& text, bool canRestartElevated) override {
+        m_arrMessages += text;
+        m_bOfferedRestart = canRestartElevated;
+        return m_choice;
+    }
+    bool CanRestartElevated() override { return m_bCanRestartElevated; }
+    int RestartElevated() override { return Step("pkexec"), m_nElevatedExit; }
+    std::shared_ptr<DeviceAccess::CPlatform> SystemCachedPlatform() override {
+        return Step("cache"), m_pCachedPlatform;
+    }
     void RunMainDialog(CDiskLensDlg& dialog) override {
         Step("dialog");
+        m_strTitle = dialog.windowTitle();
         for (int i = 0; i < dialog.Devices().GetCount(); ++i)
             m_arrListed.push_back(dialog.Devices()[i].m_strDevicePath);
     }
@@ -115,6 +133,65 @@ TEST(StartupTest, AUserWhoCanOpenNothingIsToldHowToGetAccess) {
     for (const char* way : {"usermod -aG", "log in again", "sudo disklens", "pkexec disklens", "--demo"})
         EXPECT_TRUE(message.contains(QString::fromLatin1(way))) << way;
     EXPECT_FALSE(message.contains(QStringLiteral("setcap"))) << "no file capability is ever suggested";
+}
+
+TEST(StartupTest, AUserWhoCanOpenNothingChoosesWhatToDoInstead) {
+    const struct {
+        const char* name;
+        NoAccessChoice choice;
+        bool canRestart;
+        int elevatedExit;
+        const char* steps;
+        int exitCode;
+        std::vector<std::string> listed;
+        bool markedAsCache;
+    } cases[] = {
+        // The elevated viewer's own exit status is the one to end with; it ran its own checks.
+        {"RestartElevated",
+         NoAccessChoice::RestartElevated,
+         true,
+         ExitOk,
+         "system admin pkexec",
+         ExitOk,
+         {},
+         false},
+        {"RestartRefused",
+         NoAccessChoice::RestartElevated,
+         true,
+         ExitRefused,
+         "system admin pkexec",
+         ExitRefused,
+         {},
+         false},
+        // Nothing is sent from the kernel's copy, so there is nothing to warn about.
+        {"KernelCache",
+         NoAccessChoice::KernelCache,
+         false,
+         0,
+         "system admin cache screen dialog",
+         ExitOk,
+         {"/dev/sdb"},
+         true},
+        {"Demo", NoAccessChoice::Demo, true, 0, "system admin screen dialog", ExitOk, {}, false},
+        {"Quit", NoAccessChoice::Quit, true, 0, "system admin", ExitRefused, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedApp app;
+        app.m_bAdministrator = false;
+        app.m_choice = c.choice;
+        app.m_bCanRestartElevated = c.canRestart;
+        app.m_nElevatedExit = c.elevatedExit;
+        EXPECT_EQ(app.InitInstance(ParseOptions({})), c.exitCode);
+        EXPECT_EQ(app.m_strSteps, c.steps);
+        EXPECT_EQ(app.m_bOfferedRestart, c.canRestart);
+        if (c.choice == NoAccessChoice::Demo)
+            EXPECT_FALSE(app.m_arrListed.empty()) << "the demo devices";
+        else
+            EXPECT_EQ(app.m_arrListed, c.listed);
+        EXPECT_EQ(app.m_strTitle.contains(QStringLiteral("cached copy")), c.markedAsCache)
+            << app.m_strTitle.toStdString();
+    }
 }
 
 const Scenario kScenarios[] = {

@@ -25,7 +25,9 @@ std::string UntrustedReason(const struct stat& status, uid_t effectiveUid);
 DatabaseEngine::CLSPlugInHandlerList LoadDecoderLibraries(const std::string& folder,
                                                           std::ostream& diagnostics);
 
-// "plugins" in the folder of the running executable; empty when that cannot be found out.
+// "plugins" in the folder of the running executable when there is one (a build tree), otherwise
+// the installed plugins folder reached from that folder (../lib/<triplet>/disklens/plugins);
+// empty when the executable cannot be found out.
 std::string DecoderLibraryFolder();
 
 // Gives the engine's library manager a loader for DecoderLibraryFolder() that reports on stderr.

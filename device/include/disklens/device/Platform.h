@@ -93,6 +93,10 @@ public:
         (void)extraInterfaces;
         return true;
     }
+
+    // Whether answers come from the copies the kernel keeps of what each unit reported when it
+    // was attached (Linux: the inquiry and vpd_pg* files in sysfs), not from the devices.
+    virtual bool AnswersFromKernelCache() const { return false; }
 };
 
 } // namespace DeviceAccess

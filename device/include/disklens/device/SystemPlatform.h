@@ -9,5 +9,8 @@ namespace DeviceAccess {
 
 // The machine's own devices (Linux: /sys and /dev with SG_IO).
 std::shared_ptr<CPlatform> CreateSystemPlatform();
+// The machine's devices as far as the system tells anyone without access to their nodes (Linux:
+// the INQUIRY data and VPD pages the kernel keeps in sysfs); null where the system keeps none.
+std::shared_ptr<CPlatform> CreateSystemCachedPlatform();
 
 } // namespace DeviceAccess
