@@ -121,9 +121,12 @@ DeviceSource OpenDevices(const GlobalOptions& global, std::ostream& err) {
 // "no device" for a name that is not in the list: bad usage, unless a target that was named could
 // not be reached, when the device may well be behind it.
 int NoDevice(const DeviceSource& source, const char* command, const std::string& which, std::ostream& err) {
+    // A target that could not be reached was reported already, which says why.
+    if (source.partial)
+        return ExitFailed;
     err << "disklens-cli: " << command << ": no device \"" << TerminalText(which)
         << "\" (see disklens-cli list)\n";
-    return source.partial ? ExitFailed : ExitUsage;
+    return ExitUsage;
 }
 
 // A list index ("0", "3"), a device node path, or the H:C:T:L address of a unit reached through

@@ -37,7 +37,9 @@ std::string WithPort(const std::string& portal) {
 // A URL as the user typed it, for a message: whatever stands before '@' (user and password) goes.
 std::string WithoutCredentials(const std::string& url) {
     const size_t scheme = url.find("://");
-    const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    if (scheme == std::string::npos)
+        return {}; // no telling which part would be a secret
+    const size_t start = scheme + 3;
     const size_t at = url.find('@', start);
     const size_t slash = url.find('/', start);
     if (at == std::string::npos || (slash != std::string::npos && slash < at))
@@ -70,10 +72,15 @@ bool ParseWithLibrary(const std::string& url, bool portalOnly, IscsiLun& lun, st
     }
     iscsi_url* parsed = portalOnly ? iscsi_parse_portal_url(context.get(), url.c_str())
                                    : iscsi_parse_full_url(context.get(), url.c_str());
+    if (parsed != nullptr && parsed->portal[0] == '\0') {
+        iscsi_destroy_url(parsed);
+        parsed = nullptr;
+    }
     if (parsed == nullptr) {
-        error = WithoutCredentials(url) +
-                (portalOnly ? ": not an iSCSI portal (host[:port])"
-                            : ": not an iSCSI URL (iscsi://[user[%password]@]host[:port]/target-iqn/lun)");
+        const std::string shown = WithoutCredentials(url);
+        error = (shown.empty() ? "" : shown + ": ") +
+                (portalOnly ? "not an iSCSI portal (host[:port])"
+                            : "not an iSCSI URL (iscsi://[user[%password]@]host[:port]/target-iqn/lun)");
         return false;
     }
     FromUrl(*parsed, lun, !portalOnly);
@@ -197,6 +204,7 @@ void CSession::Drop() {
     if (m_pContext != nullptr)
         iscsi_destroy_context(m_pContext);
     m_pContext = nullptr;
+    m_bBroken = false;
 }
 
 void CSession::Fail(const std::string& url, uint32_t systemError, const std::string& what,
@@ -240,8 +248,11 @@ CSession::Wait CSession::Serve(const bool& done, int timeOutSeconds) {
             continue;
         if (ready < 0)
             return Wait::Dropped;
-        if (iscsi_service(m_pContext, ready > 0 ? item.revents : 0) < 0)
+        if (iscsi_service(m_pContext, ready > 0 ? item.revents : 0) < 0) {
+            // Whatever was in flight was called back (cancelled) on the way out.
+            m_bBroken = true;
             return done ? Wait::Done : Wait::Dropped;
+        }
     }
     return Wait::Done;
 }
@@ -263,7 +274,8 @@ bool CSession::Login(int timeOutSeconds, bool discovery) {
                                          m_target.m_strPassword.c_str());
     // A lost connection is reported, not silently rebuilt with commands replayed on it.
     iscsi_set_noautoreconnect(m_pContext, 1);
-    iscsi_set_timeout(m_pContext, timeOutSeconds);
+    // libiscsi's own PDU time-out only backs up the deadline below, which words the failure.
+    iscsi_set_timeout(m_pContext, timeOutSeconds + 1);
 
     m_call = CallState{};
     m_setNexusReported.clear();
@@ -283,6 +295,8 @@ bool CSession::Login(int timeOutSeconds, bool discovery) {
         // libiscsi's own words for it speak of reconnecting, which is not what happened.
         Fail(url, ErrorDevNotExist, "cannot connect: no iSCSI target answers at " + m_target.m_strPortal,
              false);
+    } else if (m_call.m_nStatus == SCSI_STATUS_TIMEOUT) {
+        Fail(url, ErrorSemTimeout, "login timed out after " + seconds, false);
     } else if (m_call.m_nStatus != SCSI_STATUS_GOOD) {
         Fail(url, ErrorAccessDenied, "login refused", true);
     } else {
@@ -442,9 +456,9 @@ bool CSession::Complete(const CommandState& state, PassThroughRequest& request, 
             Fail(url, ErrorSemTimeout, "command timed out after " + std::to_string(timeOutSeconds) + " s",
                  false);
             Drop();
-        } else if (state.m_nStatus == SCSI_STATUS_CANCELLED) {
-            Fail(url, ErrorRequestAborted, "command aborted", true);
-        } else if (m_pContext == nullptr || !iscsi_is_logged_in(m_pContext)) {
+        } else if (m_bBroken || state.m_nStatus == SCSI_STATUS_CANCELLED || m_pContext == nullptr ||
+                   !iscsi_is_logged_in(m_pContext)) {
+            // Nothing here cancels a task: libiscsi does when it tears a failed connection down.
             Fail(url, ErrorDeviceNotConnected, "connection dropped", true);
             Drop();
         } else {

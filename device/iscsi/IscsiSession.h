@@ -80,6 +80,7 @@ private:
     std::map<int, int> m_mapTypes;
     std::set<int> m_setNexusReported; // LUNs whose unit attention of this session's nexus was met
     iscsi_context* m_pContext = nullptr;
+    bool m_bBroken = false; // the connection failed under libiscsi; it is dropped once its tasks are read
     CallState m_call;
     IscsiFailure m_failure;
 };
