@@ -37,7 +37,7 @@ trap cleanup EXIT
 
 # A free loopback port, and a control channel number of our own (an abstract socket name).
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-control=$((20000 + $$ % 20000))
+control=$((20000 + $$ % 10000))
 tgtd -f -C "$control" --iscsi portal=127.0.0.1:"$port" >"$work/tgtd.log" 2>&1 &
 tgtd_pid=$!
 for _ in $(seq 50); do
