@@ -7,8 +7,11 @@
 
 namespace DiskLensApp {
 
-std::vector<std::string> ConfiguredDeviceNodes(const QSettings& settings) {
-    const QVariant value = settings.value(QLatin1String(kExtraNodesKey));
+namespace {
+
+// A list value of `key`: comma-separated, or ";"-separated inside one quoted string.
+std::vector<std::string> ListSetting(const QSettings& settings, const char* key) {
+    const QVariant value = settings.value(QLatin1String(key));
     // A value with commas reads back as a list; a quoted one may hold ";"-separated nodes.
     QStringList pieces;
     for (const QString& item : value.toStringList())
@@ -20,6 +23,21 @@ std::vector<std::string> ConfiguredDeviceNodes(const QSettings& settings) {
             nodes.push_back(QFile::encodeName(node).toStdString());
     }
     return nodes;
+}
+
+} // namespace
+
+std::vector<std::string> ConfiguredDeviceNodes(const QSettings& settings) {
+    return ListSetting(settings, kExtraNodesKey);
+}
+
+std::vector<std::string> ConfiguredIscsiUrls(const QSettings& settings) {
+    return ListSetting(settings, kIscsiLunsKey);
+}
+
+std::vector<std::string> ConfiguredIscsiUrls() {
+    const QSettings settings(SettingsFile(), QSettings::IniFormat);
+    return ConfiguredIscsiUrls(settings);
 }
 
 QString SettingsFile() {

@@ -8,6 +8,8 @@
 #include "DlgWarnUser.h"
 #include "GlobalAppData.h"
 #include "SystemChecks.h"
+#include "disklens/device/IscsiPlatform.h"
+#include "disklens/device/PassThrough.h"
 #include "disklens/device/Replay.h"
 #include "disklens/device/SystemPlatform.h"
 
@@ -20,6 +22,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QSysInfo>
 #include <unistd.h>
 
@@ -213,7 +216,27 @@ int CDiskLensApp::RestartElevated() {
 }
 
 std::shared_ptr<DeviceAccess::CPlatform> CDiskLensApp::SystemPlatform() {
-    return DeviceAccess::CreateSystemPlatform();
+    std::shared_ptr<DeviceAccess::CPlatform> local = DeviceAccess::CreateSystemPlatform();
+    // The configured iSCSI LUNs follow the machine's own devices; an entry that is no iSCSI URL
+    // is named once and left out.
+    std::vector<DeviceAccess::IscsiLun> luns;
+    QStringList refused;
+    for (const std::string& url : ConfiguredIscsiUrls()) {
+        DeviceAccess::IscsiLun lun;
+        std::string error;
+        if (DeviceAccess::ParseIscsiUrl(url, lun, error))
+            luns.push_back(std::move(lun));
+        else
+            refused += QString::fromUtf8(error);
+    }
+    if (!refused.isEmpty())
+        MessageBox(QStringLiteral("These iSCSI LUNs of %1 are not listed:\n\n%2")
+                       .arg(SettingsFile(), refused.join(QLatin1Char('\n'))));
+    if (luns.empty())
+        return local;
+    std::shared_ptr<DeviceAccess::CPlatform> combined =
+        DeviceAccess::CreateIscsiPlatform(local, std::move(luns), DeviceAccess::RequestTimeOutSeconds);
+    return combined ? combined : local;
 }
 
 std::shared_ptr<DeviceAccess::CPlatform> CDiskLensApp::SystemCachedPlatform() {

@@ -59,7 +59,7 @@ int RunDecode(const DecodeOptions& options, const OutputForm form, std::ostream&
 std::string NamedSubcommand(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--replay") {
+        if (arg == "--replay" || arg == "--iscsi" || arg == "--iscsi-discover" || arg == "--iscsi-timeout") {
             ++i;
             continue;
         }
@@ -102,6 +102,15 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     app.add_option("--replay", global.replay, "Use the devices and answers recorded in a replay file")
         ->check(CLI::ExistingFile);
     app.add_flag("--demo", global.demo, "Use the built-in sample devices");
+    app.add_option("--iscsi", global.iscsi,
+                   "Use an iSCSI LUN: iscsi://[user[%password]@]host[:port]/target-iqn/lun (repeatable; CHAP "
+                   "credentials may come from LIBISCSI_CHAP_USERNAME and LIBISCSI_CHAP_PASSWORD)")
+        ->allow_extra_args(false);
+    app.add_option("--iscsi-discover", global.iscsiDiscover,
+                   "Use every LUN of every target that the portal host[:port] reports");
+    app.add_option("--iscsi-timeout", global.iscsiTimeOut,
+                   "Seconds any iSCSI connect, login or command may take")
+        ->check(CLI::Range(1, 3600));
 
     // Only the subcommand named on the command line gets its options: building CLI11's option
     // tree for all four was most of the work of a one-page decode. Help and errors still see every
@@ -184,6 +193,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
     if (!global.replay.empty() && global.demo) {
         err << "disklens-cli: --replay and --demo cannot be used together\n";
+        return ExitUsage;
+    }
+    if ((!global.iscsi.empty() || !global.iscsiDiscover.empty()) && (!global.replay.empty() || global.demo)) {
+        err << "disklens-cli: --iscsi and --iscsi-discover cannot be used with --replay or --demo\n";
         return ExitUsage;
     }
 

@@ -12,6 +12,7 @@
 #include "disklens/device/CapturePlan.h"
 #include "disklens/device/DeviceQuery.h"
 #include "disklens/device/HexBytes.h"
+#include "disklens/device/IscsiPlatform.h"
 #include "disklens/device/OutputFile.h"
 #include "disklens/device/PassThrough.h"
 #include "disklens/device/Replay.h"
@@ -41,32 +42,103 @@ namespace {
 
 constexpr const char* kAllSafe = "all-safe";
 
-// The device list of the chosen source; null with a message in `error` when it cannot be had.
+// The device list of the chosen source, with the iSCSI back-end when LUNs were named.
 // With `notice`, a user who can open none of the machine's device nodes gets the kernel's cached
 // copy of what the devices reported, and is told so there.
-std::unique_ptr<CSCSIDeviceArray> OpenDevices(const GlobalOptions& global, std::string& error,
-                                              std::ostream* notice = nullptr) {
+struct DeviceSource {
+    std::unique_ptr<CSCSIDeviceArray> devices; // null when the source cannot be had
+    std::shared_ptr<CIscsiPlatform> iscsi;
+    bool partial = false;   // a named target could not be reached; each one was reported
+    bool fromCache = false; // the answers are the kernel's cached copies, not the devices'
+    int status = ExitUsage; // the exit status when `devices` is null
+};
+
+void ReportIscsiFailure(std::ostream& err, const IscsiFailure& failure) {
+    err << "disklens-cli: " << TerminalText(failure.m_strUrl) << ": " << TerminalText(failure.m_strText)
+        << " (error " << failure.m_nSystemError << ")\n";
+}
+
+// The LUNs that --iscsi names and --iscsi-discover finds; false (with the status) when none can be had.
+bool IscsiLuns(const GlobalOptions& global, std::vector<IscsiLun>& luns, std::ostream& err,
+               DeviceSource& source) {
+    for (const std::string& url : global.iscsi) {
+        IscsiLun lun;
+        std::string error;
+        if (!ParseIscsiUrl(url, lun, error)) {
+            err << "disklens-cli: --iscsi: " << TerminalText(error) << '\n';
+            source.status = ExitUsage;
+            return false;
+        }
+        luns.push_back(std::move(lun));
+    }
+    if (!global.iscsiDiscover.empty()) {
+        IscsiFailure failure;
+        std::vector<IscsiFailure> failures;
+        if (!DiscoverIscsiLuns(global.iscsiDiscover, global.iscsiTimeOut, luns, failure, failures)) {
+            ReportIscsiFailure(err, failure);
+            source.status = failure.m_nSystemError == ErrorInvalidParameter ? ExitUsage : ExitFailed;
+            return false;
+        }
+        for (const IscsiFailure& each : failures)
+            ReportIscsiFailure(err, each);
+        source.partial = !failures.empty();
+    }
+    return true;
+}
+
+DeviceSource OpenDevices(const GlobalOptions& global, std::ostream& err, std::ostream* notice = nullptr) {
+    DeviceSource source;
+    std::string error;
     std::shared_ptr<CPlatform> platform;
-    if (global.demo) {
+    if (!global.iscsi.empty() || !global.iscsiDiscover.empty()) {
+        std::vector<IscsiLun> luns;
+        if (!IscsiLuns(global, luns, err, source))
+            return source;
+        // The LUNs alone: the command line names the source it wants.
+        source.iscsi = CreateIscsiPlatform(nullptr, std::move(luns), global.iscsiTimeOut);
+        if (!source.iscsi) {
+            err << "disklens-cli: this build cannot reach iSCSI LUNs (libiscsi was not found)\n";
+            source.status = ExitFailed;
+            return source;
+        }
+        platform = source.iscsi;
+    } else if (global.demo) {
         platform = ParseReplayPlatform(DiskLensApp::DemoReplayJson(), DiskLensApp::kDemoReplayName, error);
-        if (!platform)
-            return nullptr;
     } else if (!global.replay.empty()) {
         platform = LoadReplayPlatform(global.replay, error);
-        if (!platform)
-            return nullptr;
     } else {
         platform = CreateSystemPlatform();
         if (notice != nullptr && ::geteuid() != 0 && !platform->CanReachAnyDevice({})) {
             if (auto cached = CreateSystemCachedPlatform()) {
                 platform = std::move(cached);
+                source.fromCache = true;
                 *notice << "disklens-cli: " << DiskLensApp::kKernelCacheNotice << '\n';
             }
         }
     }
-    auto devices = std::make_unique<CSCSIDeviceArray>(platform);
-    devices->Enumerate();
-    return devices;
+    if (!platform) {
+        err << "disklens-cli: " << error << '\n';
+        return source;
+    }
+    source.devices = std::make_unique<CSCSIDeviceArray>(platform);
+    source.devices->Enumerate();
+    if (source.iscsi) {
+        for (const IscsiFailure& failure : source.iscsi->Failures())
+            ReportIscsiFailure(err, failure);
+        source.partial = source.partial || !source.iscsi->Failures().empty();
+    }
+    return source;
+}
+
+// "no device" for a name that is not in the list: bad usage, unless a target that was named could
+// not be reached, when the device may well be behind it.
+int NoDevice(const DeviceSource& source, const char* command, const std::string& which, std::ostream& err) {
+    // A target that could not be reached was reported already, which says why.
+    if (source.partial)
+        return ExitFailed;
+    err << "disklens-cli: " << command << ": no device \"" << TerminalText(which)
+        << "\" (see disklens-cli list)\n";
+    return ExitUsage;
 }
 
 // A list index ("0", "3"), a device node path, or the H:C:T:L address of a unit reached through
@@ -89,6 +161,17 @@ int FindDevice(const CSCSIDeviceArray& devices, const std::string& which) {
     for (int i = 0; i < devices.GetCount(); ++i) {
         if (devices.GetAt(i)->m_strDevicePath == which)
             return i;
+    }
+    // An iSCSI LUN by its URL, with or without credentials: its target's path and its LUN.
+    IscsiLun lun;
+    std::string error;
+    if (which.starts_with("iscsi://") && ParseIscsiUrl(which, lun, error)) {
+        for (int i = 0; i < devices.GetCount(); ++i) {
+            const CSCSIDevice& device = *devices.GetAt(i);
+            if (device.IsPortDevice() && device.m_strDevicePath == lun.TargetUrl() &&
+                device.m_nLun == lun.m_nLun)
+                return i;
+        }
     }
     return -1;
 }
@@ -179,9 +262,8 @@ void PrintFailure(std::ostream& out, const CSCSIExchange& exchange, const std::s
     out << "  Error code: " << exchange.m_nSystemError << '\n';
 }
 
-// `fromCache`: the platform answers from the kernel's cached copy, not the device.
-int SendAndPrint(CSCSIDevice& device, bool fromCache, const ScsiCommand& command, Engine engine,
-                 OutputForm form, std::ostream& out, bool color);
+int SendAndPrint(const DeviceSource& source, CSCSIDevice& device, const ScsiCommand& command, Engine engine,
+                 OutputForm form, std::ostream& out, std::ostream& err, bool color);
 
 // The devices in the viewer's groups, as text or as a JSON array.
 int PrintDevices(const CSCSIDeviceArray& devices, bool json, std::ostream& out) {
@@ -220,13 +302,12 @@ int PrintDevices(const CSCSIDeviceArray& devices, bool json, std::ostream& out) 
 } // namespace
 
 int RunList(const GlobalOptions& global, bool json, bool hold, std::ostream& out, std::ostream& err) {
-    std::string error;
-    const auto devices = OpenDevices(global, error, &err);
-    if (!devices) {
-        err << "disklens-cli: " << error << '\n';
-        return ExitUsage;
-    }
-    const int status = PrintDevices(*devices, json, out);
+    const DeviceSource source = OpenDevices(global, err, &err);
+    if (!source.devices)
+        return source.status;
+    int status = PrintDevices(*source.devices, json, out);
+    if (status == ExitDecoded && source.partial)
+        status = ExitFailed;
     if (hold) {
         out.flush();
         std::cin.ignore(std::numeric_limits<std::streamsize>::max());
@@ -242,19 +323,14 @@ int RunSend(const GlobalOptions& global, const std::string& which, const std::st
             << "\" (use 1-4, inquiry, vpd-pages, log-pages or temperature)\n";
         return ExitUsage;
     }
-    std::string error;
-    const auto devices = OpenDevices(global, error, &err);
-    if (!devices) {
-        err << "disklens-cli: " << error << '\n';
-        return ExitUsage;
-    }
-    const int index = FindDevice(*devices, which);
-    if (index < 0) {
-        err << "disklens-cli: send: no device \"" << which << "\" (see disklens-cli list)\n";
-        return ExitUsage;
-    }
-    return SendAndPrint(*devices->GetAt(index), devices->Platform().AnswersFromKernelCache(),
-                        ToScsiCommand(*entry), Engine::Common, form, out, color);
+    const DeviceSource source = OpenDevices(global, err, &err);
+    if (!source.devices)
+        return source.status;
+    const int index = FindDevice(*source.devices, which);
+    if (index < 0)
+        return NoDevice(source, "send", which, err);
+    return SendAndPrint(source, *source.devices->GetAt(index), ToScsiCommand(*entry), Engine::Common, form,
+                        out, err, color);
 }
 
 int RunSendCdb(const GlobalOptions& global, const std::string& which, const std::string& cdbHex,
@@ -269,34 +345,36 @@ int RunSendCdb(const GlobalOptions& global, const std::string& which, const std:
         err << "disklens-cli: send: refused: " << error << '\n';
         return ExitUsage;
     }
-    const auto devices = OpenDevices(global, error, &err);
-    if (!devices) {
-        err << "disklens-cli: " << error << '\n';
-        return ExitUsage;
-    }
-    const int index = FindDevice(*devices, which);
-    if (index < 0) {
-        err << "disklens-cli: send: no device \"" << which << "\" (see disklens-cli list)\n";
-        return ExitUsage;
-    }
-    CSCSIDevice& device = *devices->GetAt(index);
+    const DeviceSource source = OpenDevices(global, err, &err);
+    if (!source.devices)
+        return source.status;
+    const int index = FindDevice(*source.devices, which);
+    if (index < 0)
+        return NoDevice(source, "send", which, err);
+    CSCSIDevice& device = *source.devices->GetAt(index);
     if (!IsVettedCdb(cdb.data(), cdb.size(), device.m_nDeviceType, error)) {
         err << "disklens-cli: send: refused: " << error << '\n';
         return ExitUsage;
     }
-    return SendAndPrint(device, devices->Platform().AnswersFromKernelCache(), MakeCommand(cdb), Engine::Full,
-                        form, out, color);
+    return SendAndPrint(source, device, MakeCommand(cdb), Engine::Full, form, out, err, color);
 }
 
 namespace {
 
-int SendAndPrint(CSCSIDevice& device, bool fromCache, const ScsiCommand& command, Engine engine,
-                 OutputForm form, std::ostream& out, bool color) {
+int SendAndPrint(const DeviceSource& source, CSCSIDevice& device, const ScsiCommand& command, Engine engine,
+                 OutputForm form, std::ostream& out, std::ostream& err, bool color) {
+    const bool fromCache = source.fromCache;
     CPassThroughSession session;
     // A SATA disk's temperature page comes from its ATA statistics when the translation has none.
     std::string derivedFrom;
     const CSCSIExchange exchange = SendWithAtaTemperature(device, command, session, derivedFrom);
     const bool ok = exchange.Succeeded();
+    // What the network did to a command that never completed, in one line.
+    if (!exchange.m_bCallSucceeded && source.iscsi) {
+        const IscsiFailure failure = source.iscsi->LastFailure(device.GetHandle());
+        if (!failure.m_strUrl.empty())
+            ReportIscsiFailure(err, failure);
+    }
 
     DeviceIdentity identity{device.m_strVendorId, device.m_strProductId, device.m_nDeviceType,
                             device.m_nBusType};
@@ -365,22 +443,20 @@ int RunCapture(const GlobalOptions& global, const std::vector<std::string>& whic
         err << "disklens-cli: capture: " << error << '\n';
         return ExitUsage;
     }
-    const auto devices = OpenDevices(global, error);
-    if (!devices) {
-        err << "disklens-cli: " << error << '\n';
-        return ExitUsage;
-    }
+    const DeviceSource source = OpenDevices(global, err);
+    if (!source.devices)
+        return source.status;
+    const CSCSIDeviceArray* devices = source.devices.get();
     std::vector<int> chosen;
     for (const std::string& name : which) {
         const int index = FindDevice(*devices, name);
-        if (index < 0) {
-            err << "disklens-cli: capture: no device \"" << name << "\" (see disklens-cli list)\n";
-            return ExitUsage;
-        }
+        if (index < 0)
+            return NoDevice(source, "capture", name, err);
         chosen.push_back(index);
     }
     CReplayWriter writer;
     CPassThroughSession session;
+    bool failed = false;
     for (int index : chosen) {
         CSCSIDevice& device = *devices->GetAt(index);
         const int recorded = writer.AddDevice(device);
@@ -415,6 +491,16 @@ int RunCapture(const GlobalOptions& global, const std::vector<std::string>& whic
                 err << "\rcapture [" << index << "] " << count << "/" << count + queue.size() << ": "
                     << FormatHexBytes(cdb) << "\x1b[K" << std::flush;
             const CSCSIExchange exchange = SendCommand(device, command, session);
+            // A LUN whose session broke or timed out answers nothing more: what it gave is kept,
+            // and the capture ends in failure rather than recording the same fault many times over.
+            if (!exchange.m_bCallSucceeded && source.iscsi) {
+                const IscsiFailure failure = source.iscsi->LastFailure(device.GetHandle());
+                if (!failure.m_strUrl.empty()) {
+                    ReportIscsiFailure(err, failure);
+                    failed = true;
+                    break;
+                }
+            }
             writer.AddExchange(recorded, exchange);
             if (wholeSet) {
                 for (const ScsiCommand& next : FollowUpCommands(command, exchange))
@@ -430,7 +516,7 @@ int RunCapture(const GlobalOptions& global, const std::vector<std::string>& whic
         err << "disklens-cli: " << error << '\n';
         return ExitFailed;
     }
-    return ExitDecoded;
+    return failed || source.partial ? ExitFailed : ExitDecoded;
 }
 
 } // namespace DiskLensCli

@@ -13,6 +13,9 @@ namespace DiskLensCli {
 struct GlobalOptions {
     std::string replay;
     bool demo = false;
+    std::vector<std::string> iscsi; // LUN URLs, in the order given
+    std::string iscsiDiscover;      // a portal whose targets' LUNs are listed
+    int iscsiTimeOut = 60;          // seconds any network wait may take
 };
 
 // With `hold`, the device list stays as it is after printing until standard input ends, as the
