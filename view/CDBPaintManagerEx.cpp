@@ -1,7 +1,9 @@
 #include "CDBPaintManagerEx.h"
 
+#include "CDBViewAccessible.h"
 #include "disklens/device/HexBytes.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -46,6 +48,19 @@ QString TooltipMarkup(const QString& text) {
 }
 
 CCDBPaintManagerEx::CCDBPaintManagerEx(QWidget* parent) : CCDBPaintManager(parent) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(ViewAccessibleFactory), true);
+    (void)accessibleInstalled;
+    // A screen reader reads the field the selection moves to, with its findings.
+    connect(this, &CCDBPaintManager::selectedFieldChanged, this, [this](int) {
+        QAccessibleEvent description(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&description);
+        QAccessibleValueChangeEvent value(this, FormText(Form::Field));
+        QAccessible::updateAccessibility(&value);
+        if (hasFocus()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+    });
     m_pCopyField = AddAction(tr("&Copy Field"), QKeySequence::Copy, [this] { Copy(Form::Field); });
     m_pCopyText =
         AddAction(tr("Copy Decode as &Text"), QKeySequence(tr("Ctrl+Shift+C")), [this] { Copy(Form::Text); });
