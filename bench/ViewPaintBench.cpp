@@ -161,6 +161,29 @@ BENCHMARK(BM_RenderWidget)
     ->ArgNames({"bytes", "end"})
     ->Unit(benchmark::kMillisecond);
 
+// A resize of the window over a 64 KiB decode: the bit columns fit the new width, the scroll
+// range follows, and the visible area is painted again; within a frame, scrolled anywhere.
+// The width alternates, so every resize is a real one.
+void BM_ResizeAndRepaint(benchmark::State& state) {
+    Scene& scene = SceneFor(65536);
+    CCDBPaintManager& view = *scene.view;
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(state.range(0) ? bar->maximum() / 2 : 0);
+    bool wide = false;
+    for (auto _ : state) {
+        wide = !wide;
+        view.resize(wide ? kWidth + 400 : kWidth, kHeight);
+        QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        view.PaintClient(painter, image.rect());
+        painter.end();
+        benchmark::DoNotOptimize(image.bits());
+    }
+    view.resize(kWidth, kHeight);
+    state.SetLabel(scene.source);
+}
+BENCHMARK(BM_ResizeAndRepaint)->Arg(0)->Arg(1)->ArgName("middle")->Unit(benchmark::kMillisecond);
+
 // Decoding into the view: the decoder's share and the view's index of the rows.
 void BM_DecodeIntoView(benchmark::State& state) {
     const std::vector<uint8_t> data = LogPage(65536);

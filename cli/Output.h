@@ -1,18 +1,12 @@
-// The three forms a decode is printed in: text, the byte/bit grid, and JSON.
+// The three forms a decode is printed in: text, the byte/bit grid, and JSON. The text and JSON
+// writers are shared with the viewer.
 #pragma once
 
-#include "CommandDecode.h"
+#include "DecodeOutput.h"
 
-#include <nlohmann/json.hpp>
 #include <ostream>
-#include <string>
-#include <string_view>
 
 namespace DiskLensCli {
-
-// "CDB - name", a line per field with its findings indented below, "Data - name", the same,
-// "Sense Data" and its fields when sense was given, then "N errors, M warnings".
-void PrintText(std::ostream& out, const CommandDecode& decode);
 
 // A row per byte, eight bit columns and the byte's value, fields as labelled cells; highlights
 // as terminal colours when `color` is set.
@@ -22,24 +16,5 @@ enum class OutputForm { Text, Grid, Json };
 
 // One of the three forms.
 void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool color);
-
-inline constexpr const char* kSenseHeading = "Sense Data";
-
-// Version of the JSON object: 1 had no "schemaVersion" and no "senseData"; later versions only add.
-inline constexpr int kJsonSchemaVersion = 2;
-
-// `text` with every control character written as \xHH (ESC as \x1B), C1 controls included, so
-// that strings a device sends cannot move the cursor, retitle or clear the terminal that shows
-// them. JSON escapes them itself.
-std::string TerminalText(std::string_view text);
-// The same, appended to `out`.
-void AppendTerminalText(std::string& out, std::string_view text);
-
-// The object scripts rely on; `send` adds its keys to it.
-nlohmann::ordered_json ToJson(const CommandDecode& decode);
-
-// The same object written field by field as it is walked, laid out as ToJson(...).dump(2) would
-// lay it out, and a line feed.
-void PrintJson(std::ostream& out, const CommandDecode& decode);
 
 } // namespace DiskLensCli

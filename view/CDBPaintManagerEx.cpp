@@ -1,7 +1,22 @@
 #include "CDBPaintManagerEx.h"
 
+#include "CDBViewAccessible.h"
+#include "disklens/device/HexBytes.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -32,7 +47,212 @@ QString TooltipMarkup(const QString& text) {
     return QStringLiteral("<p style=\"white-space:pre\">") + escaped + QStringLiteral("</p>");
 }
 
-CCDBPaintManagerEx::CCDBPaintManagerEx(QWidget* parent) : CCDBPaintManager(parent) {}
+CCDBPaintManagerEx::CCDBPaintManagerEx(QWidget* parent) : CCDBPaintManager(parent) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(ViewAccessibleFactory), true);
+    (void)accessibleInstalled;
+    // A screen reader reads the field the selection moves to, with its findings.
+    connect(this, &CCDBPaintManager::selectedFieldChanged, this, [this](int) {
+        QAccessibleEvent description(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&description);
+        QAccessibleValueChangeEvent value(this, FormText(Form::Field));
+        QAccessible::updateAccessibility(&value);
+        if (hasFocus()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+    });
+    m_pCopyField = AddAction(tr("&Copy Field"), QKeySequence::Copy, [this] { Copy(Form::Field); });
+    m_pCopyText =
+        AddAction(tr("Copy Decode as &Text"), QKeySequence(tr("Ctrl+Shift+C")), [this] { Copy(Form::Text); });
+    m_pCopyJson =
+        AddAction(tr("Copy Decode as &JSON"), QKeySequence(tr("Ctrl+Shift+J")), [this] { Copy(Form::Json); });
+    m_pCopyHex =
+        AddAction(tr("Copy Bytes as &Hex"), QKeySequence(tr("Ctrl+Shift+H")), [this] { Copy(Form::Hex); });
+    m_pFind = AddAction(tr("&Find Field..."), QKeySequence::Find, [this] { AskFind(); });
+    m_pSaveText = AddAction(tr("Save as T&ext..."), QKeySequence::Save, [this] { AskSave(Form::Text); });
+    m_pSaveJson = AddAction(tr("Save as J&SON..."), {}, [this] { AskSave(Form::Json); });
+    m_pSavePng = AddAction(tr("Save as &PNG..."), {}, [this] { AskSave(Form::Png); });
+}
+
+QAction* CCDBPaintManagerEx::AddAction(const QString& text, const QKeySequence& keys,
+                                       std::function<void()> run) {
+    auto* action = new QAction(text, this);
+    action->setShortcut(keys);
+    // The keys work while the view has the focus, and do not clash with the dialog's own.
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, std::move(run));
+    addAction(action);
+    return action;
+}
+
+void CCDBPaintManagerEx::UpdateActions() {
+    const bool decoded = ShowsGrids();
+    m_pCopyField->setEnabled(SelectedField() >= 0);
+    m_pCopyText->setEnabled(decoded);
+    m_pCopyJson->setEnabled(decoded);
+    m_pCopyHex->setEnabled(decoded);
+    m_pFind->setEnabled(FieldCount() > 0);
+    m_pSaveText->setEnabled(decoded);
+    m_pSaveJson->setEnabled(decoded);
+    m_pSavePng->setEnabled(decoded);
+}
+
+void CCDBPaintManagerEx::contextMenuEvent(QContextMenuEvent* event) {
+    UpdateActions();
+    QMenu menu(this);
+    menu.addActions({m_pCopyField, m_pCopyText, m_pCopyJson, m_pCopyHex});
+    menu.addSeparator();
+    menu.addAction(m_pFind);
+    menu.addSeparator();
+    menu.addActions({m_pSaveText, m_pSaveJson, m_pSavePng});
+    menu.exec(event->globalPos());
+    // The shortcuts stay live between menus: each action checks for itself.
+    for (QAction* action : actions())
+        action->setEnabled(true);
+}
+
+std::string CCDBPaintManagerEx::WholeDecode(bool /*json*/) const {
+    return {};
+}
+
+QString CCDBPaintManagerEx::FormText(Form form) const {
+    switch (form) {
+    case Form::Field: {
+        const CLSFieldWnd* field = FieldByNumber(SelectedField());
+        if (field == nullptr)
+            return {};
+        QString text = QString::fromStdString(field->m_strName) + " = " +
+                       QString::fromStdString(field->m_strValue) + '\n';
+        if (!field->m_strMessage.empty())
+            text += '\n' + QString::fromStdString(field->m_strMessage) + '\n';
+        return text;
+    }
+    case Form::Text:
+    case Form::Json:
+        return ShowsGrids() ? QString::fromStdString(WholeDecode(form == Form::Json)) : QString();
+    case Form::Hex: {
+        if (!ShowsGrids())
+            return {};
+        // "#" lines are comments to the hex readers; sixteen bytes a line, as a dump shows them.
+        QString text =
+            QStringLiteral("# CDB\n") +
+            QString::fromStdString(DeviceAccess::FormatHexBytes(m_pCdb, static_cast<size_t>(m_nCdbLength))) +
+            '\n';
+        if (m_pData != nullptr && m_nDataLength > 0) {
+            text += QStringLiteral("# Data\n");
+            for (int32_t at = 0; at < m_nDataLength; at += 16) {
+                const auto count = static_cast<size_t>(std::min(16, m_nDataLength - at));
+                text += QString::fromStdString(DeviceAccess::FormatHexBytes(m_pData + at, count)) + '\n';
+            }
+        }
+        return text;
+    }
+    case Form::Png:
+        return {};
+    }
+    return {};
+}
+
+bool CCDBPaintManagerEx::Copy(Form form) {
+    const QString text = FormText(form);
+    if (text.isEmpty())
+        return false;
+    QApplication::clipboard()->setText(text);
+    return true;
+}
+
+QImage CCDBPaintManagerEx::RenderContent() {
+    if (!ShowsGrids())
+        return {};
+    // QPainter's raster engine works in 16-bit coordinates: taller pictures it cannot paint.
+    constexpr int kMaxPictureHeight = 32767;
+    const int height = DecodedScrollRange();
+    if (height <= 0 || height > kMaxPictureHeight)
+        return {};
+    QImage image(viewport()->width(), height, QImage::Format_RGB32);
+    const int scrollPos = m_nScrollPos;
+    m_nScrollPos = 0;
+    {
+        QPainter painter(&image);
+        PaintClient(painter, image.rect());
+    }
+    m_nScrollPos = scrollPos;
+    return image;
+}
+
+bool CCDBPaintManagerEx::SaveAs(Form form, const QString& path, QString& error) {
+    QByteArray bytes;
+    if (form == Form::Png) {
+        const QImage image = RenderContent();
+        if (image.isNull()) {
+            error = tr("The decode is too long for one picture; save it as text or JSON instead.");
+            return false;
+        }
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+            error = tr("Cannot write \"%1\": %2").arg(path, file.errorString());
+            return false;
+        }
+        return true;
+    }
+    const QString text = FormText(form);
+    if (text.isEmpty()) {
+        error = tr("There is nothing to save.");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        error = tr("Cannot write \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void CCDBPaintManagerEx::AskSave(Form form) {
+    const QString filter = form == Form::Png    ? tr("PNG pictures (*.png)")
+                           : form == Form::Json ? tr("JSON files (*.json)")
+                                                : tr("Text files (*.txt)");
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save Decode"), QString(), filter);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!SaveAs(form, path, error))
+        QMessageBox::warning(this, tr("Save Decode"), error);
+}
+
+int CCDBPaintManagerEx::FindField(const QString& text, int after) const {
+    const int count = FieldCount();
+    if (text.isEmpty() || count == 0)
+        return -1;
+    const int start = after >= 0 && after < count ? after + 1 : 0;
+    for (int i = 0; i < count; ++i) {
+        const int number = (start + i) % count;
+        const CLSFieldWnd* field = FieldByNumber(number);
+        if (QString::fromStdString(field->m_strName).contains(text, Qt::CaseInsensitive) ||
+            QString::fromStdString(field->m_strValue).contains(text, Qt::CaseInsensitive))
+            return number;
+    }
+    return -1;
+}
+
+bool CCDBPaintManagerEx::FindNext(const QString& text) {
+    m_strFind = text;
+    const int found = FindField(text, SelectedField());
+    if (found < 0)
+        return false;
+    SelectField(found);
+    return true;
+}
+
+void CCDBPaintManagerEx::AskFind() {
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, tr("Find Field"), tr("Field name or value:"),
+                                               QLineEdit::Normal, m_strFind, &ok);
+    if (!ok || text.isEmpty())
+        return;
+    if (!FindNext(text))
+        QMessageBox::information(this, tr("Find Field"), tr("No field holds \"%1\".").arg(text));
+}
 
 void CCDBPaintManagerEx::BeginDecode() {
     // The hovered field is about to be deleted with its list.

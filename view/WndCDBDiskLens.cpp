@@ -1,6 +1,11 @@
 #include "WndCDBDiskLens.h"
 
+#include "CommandDecode.h"
+#include "DecodeOutput.h"
+
 #include <algorithm>
+#include <sstream>
+#include <vector>
 
 namespace GraphicsEngine {
 
@@ -23,6 +28,7 @@ void CWndCDBDiskLens::SetCommand(const uint8_t* cdb, int32_t cdbLength, const ui
     m_nCdbLength = hasCdb ? cdbLength : 0;
     m_pData = hasData ? data : nullptr;
     m_nDataLength = hasData ? dataLength : 0;
+    m_nGivenDataLength = m_nDataLength;
     SetSense(nullptr, 0, 0);
 }
 
@@ -36,9 +42,9 @@ void CWndCDBDiskLens::SetSense(const uint8_t* sense, int32_t senseLength, uint32
 void CWndCDBDiskLens::Decode(bool decodeFields) {
     BeginDecode();
     if (m_pCdb != nullptr) {
-        const int32_t given = m_nDataLength;
-        const int32_t trimmed = m_decoder.Prepare(m_pCdb, m_nCdbLength, m_pData, m_nDataLength, m_pSense,
-                                                  m_nSenseLength, m_nSystemError);
+        const int32_t given = m_nGivenDataLength;
+        const int32_t trimmed =
+            m_decoder.Prepare(m_pCdb, m_nCdbLength, m_pData, given, m_pSense, m_nSenseLength, m_nSystemError);
         // The view reads the data bytes it shows: never more than the caller handed over.
         m_nDataLength = std::clamp(trimmed, 0, given);
         const uint32_t id = m_decoder.Identify(m_strCommandName);
@@ -48,6 +54,29 @@ void CWndCDBDiskLens::Decode(bool decodeFields) {
         }
     }
     EndDecode();
+}
+
+} // namespace GraphicsEngine
+
+namespace GraphicsEngine {
+
+std::string CWndCDBDiskLens::WholeDecode(bool json) const {
+    if (m_pCdb == nullptr)
+        return {};
+    const DiskLensCli::DeviceIdentity device{m_decoder.m_strVendorId, m_decoder.m_strProductId,
+                                             m_decoder.m_nDeviceType, m_decoder.m_nBusType};
+    auto bytes = [](const uint8_t* buffer, int32_t length) {
+        return buffer == nullptr ? std::vector<uint8_t>() : std::vector<uint8_t>(buffer, buffer + length);
+    };
+    const DiskLensCli::CommandDecode decode = DiskLensCli::DecodeOneCommand(
+        device, bytes(m_pCdb, m_nCdbLength), bytes(m_pData, m_nGivenDataLength),
+        bytes(m_pSense, m_nSenseLength), m_nSystemError, DiskLensCli::Engine::Common);
+    std::ostringstream out;
+    if (json)
+        DiskLensCli::PrintJson(out, decode);
+    else
+        DiskLensCli::PrintText(out, decode);
+    return out.str();
 }
 
 } // namespace GraphicsEngine

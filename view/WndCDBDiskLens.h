@@ -36,8 +36,15 @@ public:
 
     const DatabaseEngine::CLSPluginTypeAll& Decoder() const { return m_decoder; }
 
+protected:
+    // Decoded again with the common decoder the view uses, from the bytes as they were given,
+    // and written by the command line's own writers: `disklens-cli decode --engine common`
+    // prints the same.
+    std::string WholeDecode(bool json) const override;
+
 private:
     DatabaseEngine::CLSPluginTypeAll m_decoder;
+    int32_t m_nGivenDataLength = 0; // the data as handed over, before decoding trims it
     const uint8_t* m_pSense = nullptr;
     int32_t m_nSenseLength = 0;
     uint32_t m_nSystemError = 0;

@@ -4,6 +4,7 @@
 #include "FixedFieldsView.h"
 #include "support/DecodeFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -81,6 +82,16 @@ TEST_F(FieldSelectionTest, SelectingScrollsTheFieldIntoViewAndSignalsOnce) {
         EXPECT_EQ(view.SelectedField(), -1);
         EXPECT_EQ(spy.last().at(0).toInt(), -1);
     }
+}
+
+TEST_F(FieldSelectionTest, ScreenReadersGetTheViewAndTheSelectedField) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Decoded command"));
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("No field selected"));
+    view.SelectField(1);
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("EVPD = 1"));
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("EVPD = 1"));
 }
 
 TEST_F(FieldSelectionTest, DecodeClearsTheSelection) {

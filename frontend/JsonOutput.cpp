@@ -1,4 +1,4 @@
-#include "Output.h"
+#include "DecodeOutput.h"
 #include "disklens/device/HexBytes.h"
 
 #include <rapidjson/prettywriter.h>

@@ -1,4 +1,4 @@
-#include "Output.h"
+#include "DecodeOutput.h"
 
 #include <charconv>
 
