@@ -139,10 +139,17 @@ int CDiskLensApp::InitInstance(const CAppOptions& options) {
     }
 
     CDiskLensDlg dialog(std::move(platform), extraNodes);
-#include <QSettings>
-#include <QStandardPaths>
-#include <QSysInfo>
-#include <unistd.h>
+    if (demo) {
+        dialog.SetSource(QStringLiteral("demo"));
+    } else if (!options.m_strReplay.isEmpty()) {
+        dialog.SetSource(QStringLiteral("replay (%1)").arg(QFileInfo(options.m_strReplay).fileName()));
+    } else if (fromCache) {
+        // Every answer the window shows comes from that copy: the title says so while it is open.
+        dialog.SetSource(QSysInfo::machineHostName() + QStringLiteral(" - ") +
+                         QString::fromLatin1(kKernelCacheMark));
+    } else {
+        dialog.SetSource(QSysInfo::machineHostName());
+    }
     RunMainDialog(dialog);
     return ExitOk;
 }
