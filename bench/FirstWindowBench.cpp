@@ -9,12 +9,12 @@
 // Needs an X server without a window manager (Xvfb: `xvfb-run -a bench_first_window ...`).
 #include <X11/Xlib.h>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -43,8 +43,13 @@ double TimeToFirstWindow(Display* display, char* const* argv) {
     if (child < 0)
         return -1;
     if (child == 0) {
+        // The programs' own chatter would bury the figures.
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
         execvp(argv[0], argv);
-        std::fprintf(stderr, "bench_first_window: cannot run %s: %s\n", argv[0], std::strerror(errno));
         _exit(127);
     }
 
