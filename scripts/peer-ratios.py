@@ -101,9 +101,13 @@ def first_window(build: Path, pairs: int):
         print("first window: skipped (needs the viewer, the bench targets and xvfb-run)")
         return []
     env = dict(os.environ, QT_QPA_PLATFORM="xcb")
-    result = subprocess.run(
-        ["xvfb-run", "-a", str(watcher), "--pairs", str(pairs), "--", str(viewer), "--demo", "--", str(bare)],
-        env=env, capture_output=True, text=True, timeout=600)
+    try:
+        result = subprocess.run(
+            ["xvfb-run", "-a", str(watcher), "--pairs", str(pairs), "--", str(viewer), "--demo", "--", str(bare)],
+            env=env, capture_output=True, text=True, timeout=180)
+    except subprocess.TimeoutExpired:
+        print("first window: no figure within 3 minutes")
+        return ["first window"]
     text = (result.stdout + result.stderr).strip()
     print(f"viewer vs bare Qt program, {text}")
     ratio = None
