@@ -5,6 +5,7 @@
 #include "CommandTable.h"
 #include "DemoDevices.h"
 #include "DeviceGroups.h"
+#include "FailureDetails.h"
 #include "disklens/FieldTable.h"
 #include "disklens/Format.h"
 #include "disklens/SenseCodes.h"
@@ -214,33 +215,12 @@ ordered_json DeviceJson(const CSCSIDevice& device, int index) {
     };
 }
 
-std::string StatusName(uint8_t status) {
-    switch (status) {
-    case 0x00:
-        return "GOOD";
-    case 0x02:
-        return "CHECK CONDITION";
-    case 0x08:
-        return "BUSY";
-    case 0x18:
-        return "RESERVATION CONFLICT";
-    case 0x28:
-        return "TASK SET FULL";
-    case 0x30:
-        return "ACA ACTIVE";
-    case 0x40:
-        return "TASK ABORTED";
-    default:
-        return "";
-    }
-}
-
 // The failure as the viewer words it, then what the device and the system said.
 void PrintFailure(std::ostream& out, const CSCSIExchange& exchange, const std::string& failure,
                   const DeviceIdentity& device) {
     out << failure << '\n';
     if (exchange.m_bCallSucceeded) {
-        const std::string name = StatusName(exchange.m_nScsiStatus);
+        const std::string name = DiskLensApp::ScsiStatusName(exchange.m_nScsiStatus);
         out << "  Status: " << DatabaseEngine::HexText(exchange.m_nScsiStatus, 2)
             << (name.empty() ? "" : " (" + name + ")") << '\n';
     }
