@@ -15,7 +15,9 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tarfile
+import tempfile
 import time
 from pathlib import Path
 
@@ -178,15 +180,39 @@ def build_initramfs(dest, init_script, extra_files, moddir, modules):
     Path(dest).write_bytes(gzip.compress(archive.finish(), compresslevel=1))
 
 
-def _kvm_usable():
-    return os.access("/dev/kvm", os.R_OK | os.W_OK)
+# Without IA32_ARCH_CAPABILITIES: some hosts' KVM refuses the value QEMU's "max" model writes to
+# it, and QEMU aborts before the guest starts. Nothing in the guest needs it.
+CPU_MODEL = "max,arch-capabilities=off"
+KVM_PROBE_SECONDS = 20
+
+
+def _kvm_usable(kernel):
+    """Whether KVM runs this kernel: /dev/kvm can be opened on hosts whose KVM (nested, most often)
+    aborts QEMU or stops the guest in its first instructions. The probe boots the kernel without
+    a root file system; reaching the panic that follows proves the CPU runs it. A second or two
+    where KVM works; TCG is used when it does not."""
+    if not os.access("/dev/kvm", os.R_OK | os.W_OK):
+        return False
+    with tempfile.TemporaryDirectory(prefix="disklens-kvm-probe-") as tmp:
+        log = Path(tmp) / "console.log"
+        command = [
+            find_qemu(), "-machine", "q35,accel=kvm", "-cpu", CPU_MODEL, "-m", "256", "-smp", "1",
+            "-nodefaults", "-nographic", "-no-reboot", "-display", "none",
+            "-kernel", str(kernel), "-append", "console=ttyS0 loglevel=4 panic=-1",
+            "-chardev", f"file,id=console,path={log}", "-serial", "chardev:console",
+        ]
+        code, _, _ = run_vm(command, KVM_PROBE_SECONDS)
+        booted = code is not None and log.exists() and b"Kernel panic" in log.read_bytes()
+    if not booted:
+        print("vm: KVM does not run the guest on this host; using TCG (slower)", file=sys.stderr)
+    return booted
 
 
 def qemu_command(kernel, initrd, console_log, results, devices):
-    accel = "kvm:tcg" if _kvm_usable() else "tcg"
+    accel = "kvm" if _kvm_usable(kernel) else "tcg"
     return [
         find_qemu(),
-        "-machine", f"q35,accel={accel}", "-cpu", "max", "-m", "512", "-smp", "1",
+        "-machine", f"q35,accel={accel}", "-cpu", CPU_MODEL, "-m", "512", "-smp", "1",
         "-nodefaults", "-nographic", "-no-reboot", "-display", "none",
         "-kernel", str(kernel), "-initrd", str(initrd),
         "-append", "console=ttyS0 panic=-1 loglevel=4",
