@@ -53,6 +53,13 @@ for library in libc6 libqt6widgets6; do
     grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 echo "check-deb: Depends: $depends"
+# The iSCSI initiator is opened at run time, so the package names it itself; it is optional.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q "\blibiscsi" <<<"$depends" && fail "Depends names libiscsi, which is loaded only when used: $depends"
+if pkg-config --exists libiscsi; then
+    grep -q "\blibiscsi[0-9]" <<<"$recommends" || fail "Recommends lacks libiscsi: $recommends"
+fi
+echo "check-deb: Recommends: $recommends"
 
 # lintian's errors fail the build; its warnings are shown.
 lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"

@@ -2,6 +2,7 @@
 // and libiscsi's own PDU time-out is set to the same value as a second guard.
 #include "IscsiSession.h"
 
+#include "LibIscsi.h"
 #include "disklens/device/SystemErrors.h"
 #include "disklens/device/VettedCommands.h"
 
@@ -11,12 +12,10 @@
 #include <cstring>
 #include <poll.h>
 
-extern "C" {
-#include <iscsi/iscsi.h>
-#include <iscsi/scsi-lowlevel.h>
-}
-
 namespace DeviceAccess {
+
+using Iscsi::Lib;
+using Iscsi::LoadLibIscsi;
 
 namespace {
 
@@ -58,22 +57,24 @@ void FromUrl(const iscsi_url& parsed, IscsiLun& lun, bool withLun) {
 }
 
 struct ContextDeleter {
-    void operator()(iscsi_context* context) const { iscsi_destroy_context(context); }
+    void operator()(iscsi_context* context) const { Lib().destroy_context(context); }
 };
 using ContextPtr = std::unique_ptr<iscsi_context, ContextDeleter>;
 
 // Parses with libiscsi, whose error texts quote the URL, password included: only our own words
 // leave this function.
 bool ParseWithLibrary(const std::string& url, bool portalOnly, IscsiLun& lun, std::string& error) {
-    const ContextPtr context(iscsi_create_context(InitiatorName));
+    if (LoadLibIscsi(error) == nullptr)
+        return false;
+    const ContextPtr context(Lib().create_context(InitiatorName));
     if (!context) {
         error = "not enough memory for an iSCSI context";
         return false;
     }
-    iscsi_url* parsed = portalOnly ? iscsi_parse_portal_url(context.get(), url.c_str())
-                                   : iscsi_parse_full_url(context.get(), url.c_str());
+    iscsi_url* parsed = portalOnly ? Lib().parse_portal_url(context.get(), url.c_str())
+                                   : Lib().parse_full_url(context.get(), url.c_str());
     if (parsed != nullptr && parsed->portal[0] == '\0') {
-        iscsi_destroy_url(parsed);
+        Lib().destroy_url(parsed);
         parsed = nullptr;
     }
     if (parsed == nullptr) {
@@ -84,7 +85,7 @@ bool ParseWithLibrary(const std::string& url, bool portalOnly, IscsiLun& lun, st
         return false;
     }
     FromUrl(*parsed, lun, !portalOnly);
-    iscsi_destroy_url(parsed);
+    Lib().destroy_url(parsed);
     if (!portalOnly && (lun.m_nLun < 0 || lun.m_nLun > 255)) {
         error = lun.Redacted() + ": LUN " + std::to_string(lun.m_nLun) +
                 " is beyond 255, which cannot be addressed";
@@ -134,7 +135,7 @@ void OnConnect(iscsi_context* context, int status, void*, void* privateData) {
         return;
     }
     state->m_bConnected = true;
-    if (iscsi_login_async(context, OnLogin, state) != 0) {
+    if (Lib().login_async(context, OnLogin, state) != 0) {
         state->m_nStatus = SCSI_STATUS_ERROR;
         state->m_bDone = true;
     }
@@ -202,7 +203,7 @@ void CSession::AddLun(int lun) {
 void CSession::Drop() {
     // Tasks in flight are called back as cancelled while their waiters are still there.
     if (m_pContext != nullptr)
-        iscsi_destroy_context(m_pContext);
+        Lib().destroy_context(m_pContext);
     m_pContext = nullptr;
     m_bBroken = false;
 }
@@ -211,7 +212,7 @@ void CSession::Fail(const std::string& url, uint32_t systemError, const std::str
                     bool withLibraryText) {
     std::string text = what;
     if (withLibraryText && m_pContext != nullptr) {
-        std::string detail = iscsi_get_error(m_pContext);
+        std::string detail = Lib().get_error(m_pContext);
         // libiscsi words its errors itself; a secret must not ride along in one.
         if (!m_target.m_strPassword.empty()) {
             for (size_t at = detail.find(m_target.m_strPassword); at != std::string::npos;
@@ -237,8 +238,8 @@ CSession::Wait CSession::Serve(const bool& done, int timeOutSeconds) {
         // At least once a second, so that libiscsi's own PDU time-outs are looked at.
         int waitMs = static_cast<int>(std::clamp<int64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1, 1, 1000));
-        const int events = iscsi_which_events(m_pContext);
-        const int fd = iscsi_get_fd(m_pContext);
+        const int events = Lib().which_events(m_pContext);
+        const int fd = Lib().get_fd(m_pContext);
         pollfd item{fd, static_cast<short>(events), 0};
         const bool watch = events != 0 && fd >= 0;
         if (!watch)
@@ -248,7 +249,7 @@ CSession::Wait CSession::Serve(const bool& done, int timeOutSeconds) {
             continue;
         if (ready < 0)
             return Wait::Dropped;
-        if (iscsi_service(m_pContext, ready > 0 ? item.revents : 0) < 0) {
+        if (Lib().service(m_pContext, ready > 0 ? item.revents : 0) < 0) {
             // Whatever was in flight was called back (cancelled) on the way out.
             m_bBroken = true;
             return done ? Wait::Done : Wait::Dropped;
@@ -260,26 +261,31 @@ CSession::Wait CSession::Serve(const bool& done, int timeOutSeconds) {
 bool CSession::Login(int timeOutSeconds, bool discovery) {
     Drop();
     const std::string url = discovery ? "iscsi://" + m_target.m_strPortal : m_target.TargetUrl();
-    m_pContext = iscsi_create_context(InitiatorName);
+    std::string unavailable;
+    if (LoadLibIscsi(unavailable) == nullptr) {
+        Fail(url, ErrorNotSupported, unavailable, false);
+        return false;
+    }
+    m_pContext = Lib().create_context(InitiatorName);
     if (m_pContext == nullptr) {
         Fail(url, ErrorNotEnoughMemory, "not enough memory for an iSCSI session", false);
         return false;
     }
-    iscsi_set_session_type(m_pContext, discovery ? ISCSI_SESSION_DISCOVERY : ISCSI_SESSION_NORMAL);
+    Lib().set_session_type(m_pContext, discovery ? ISCSI_SESSION_DISCOVERY : ISCSI_SESSION_NORMAL);
     if (!discovery)
-        iscsi_set_targetname(m_pContext, m_target.m_strTarget.c_str());
-    iscsi_set_header_digest(m_pContext, ISCSI_HEADER_DIGEST_NONE_CRC32C);
+        Lib().set_targetname(m_pContext, m_target.m_strTarget.c_str());
+    Lib().set_header_digest(m_pContext, ISCSI_HEADER_DIGEST_NONE_CRC32C);
     if (!m_target.m_strUser.empty())
-        iscsi_set_initiator_username_pwd(m_pContext, m_target.m_strUser.c_str(),
+        Lib().set_initiator_username_pwd(m_pContext, m_target.m_strUser.c_str(),
                                          m_target.m_strPassword.c_str());
     // A lost connection is reported, not silently rebuilt with commands replayed on it.
-    iscsi_set_noautoreconnect(m_pContext, 1);
+    Lib().set_noautoreconnect(m_pContext, 1);
     // libiscsi's own PDU time-out only backs up the deadline below, which words the failure.
-    iscsi_set_timeout(m_pContext, timeOutSeconds + 1);
+    Lib().set_timeout(m_pContext, timeOutSeconds + 1);
 
     m_call = CallState{};
     m_setNexusReported.clear();
-    if (iscsi_connect_async(m_pContext, m_target.m_strPortal.c_str(), OnConnect, &m_call) != 0) {
+    if (Lib().connect_async(m_pContext, m_target.m_strPortal.c_str(), OnConnect, &m_call) != 0) {
         Fail(url, ErrorDevNotExist, "cannot connect to " + m_target.m_strPortal, true);
         Drop();
         return false;
@@ -307,9 +313,9 @@ bool CSession::Login(int timeOutSeconds, bool discovery) {
 }
 
 void CSession::Logout(int timeOutSeconds) {
-    if (m_pContext != nullptr && iscsi_is_logged_in(m_pContext)) {
+    if (m_pContext != nullptr && Lib().is_logged_in(m_pContext)) {
         m_call.m_bDone = false;
-        if (iscsi_logout_async(m_pContext, OnLogin, &m_call) == 0)
+        if (Lib().logout_async(m_pContext, OnLogin, &m_call) == 0)
             Serve(m_call.m_bDone, std::min(timeOutSeconds, LogoutTimeOutSeconds));
     }
     Drop();
@@ -323,7 +329,7 @@ bool CSession::SendTargets(int timeOutSeconds, std::vector<std::string>& targets
     }
     m_call.m_bDone = false;
     m_call.m_arrTargets.clear();
-    if (iscsi_discovery_async(m_pContext, OnDiscovery, &m_call) != 0) {
+    if (Lib().discovery_async(m_pContext, OnDiscovery, &m_call) != 0) {
         Fail(url, ErrorIoDevice, "SendTargets could not be sent", true);
         return false;
     }
@@ -394,8 +400,8 @@ bool CSession::Execute(PassThroughRequest& request, int timeOutSeconds, uint32_t
     const bool dataIn =
         request.DataIn == ScsiIoctlDataIn && request.DataBuffer != nullptr && request.DataTransferLength != 0;
     scsi_task* task =
-        scsi_create_task(request.CdbLength, request.Cdb, dataIn ? SCSI_XFER_READ : SCSI_XFER_NONE,
-                         dataIn ? static_cast<int>(request.DataTransferLength) : 0);
+        Lib().create_task(request.CdbLength, request.Cdb, dataIn ? SCSI_XFER_READ : SCSI_XFER_NONE,
+                          dataIn ? static_cast<int>(request.DataTransferLength) : 0);
     if (task == nullptr) {
         systemError = ErrorNotEnoughMemory;
         Fail(url, systemError, "not enough memory for a task", false);
@@ -410,8 +416,8 @@ bool CSession::Execute(PassThroughRequest& request, int timeOutSeconds, uint32_t
     // unit attention reaches the caller.
     if (state.m_nStatus == SCSI_STATUS_CHECK_CONDITION && IsNexusLoss(state.m_abSense) &&
         m_setNexusReported.insert(request.Lun).second) {
-        task = scsi_create_task(request.CdbLength, request.Cdb, dataIn ? SCSI_XFER_READ : SCSI_XFER_NONE,
-                                dataIn ? static_cast<int>(request.DataTransferLength) : 0);
+        task = Lib().create_task(request.CdbLength, request.Cdb, dataIn ? SCSI_XFER_READ : SCSI_XFER_NONE,
+                                 dataIn ? static_cast<int>(request.DataTransferLength) : 0);
         if (task == nullptr) {
             systemError = ErrorNotEnoughMemory;
             Fail(url, systemError, "not enough memory for a task", false);
@@ -426,8 +432,8 @@ bool CSession::Execute(PassThroughRequest& request, int timeOutSeconds, uint32_t
 
 bool CSession::Run(int lun, scsi_task* task, CommandState& state, int timeOutSeconds, const std::string& url,
                    uint32_t& systemError) {
-    if (iscsi_scsi_command_async(m_pContext, lun, task, OnCommand, nullptr, &state) != 0) {
-        scsi_free_scsi_task(task);
+    if (Lib().scsi_command_async(m_pContext, lun, task, OnCommand, nullptr, &state) != 0) {
+        Lib().free_scsi_task(task);
         systemError = ErrorDeviceNotConnected;
         Fail(url, systemError, "the command could not be queued", true);
         Drop();
@@ -441,7 +447,7 @@ bool CSession::Run(int lun, scsi_task* task, CommandState& state, int timeOutSec
              wait == Wait::Dropped);
     if (wait != Wait::Done)
         Drop(); // before the task goes: a cancelled task is called back first
-    scsi_free_scsi_task(task);
+    Lib().free_scsi_task(task);
     if (wait != Wait::Done) {
         systemError = m_failure.m_nSystemError;
         return false;
@@ -457,7 +463,7 @@ bool CSession::Complete(const CommandState& state, PassThroughRequest& request, 
                  false);
             Drop();
         } else if (m_bBroken || state.m_nStatus == SCSI_STATUS_CANCELLED || m_pContext == nullptr ||
-                   !iscsi_is_logged_in(m_pContext)) {
+                   !Lib().is_logged_in(m_pContext)) {
             // Nothing here cancels a task: libiscsi does when it tears a failed connection down.
             Fail(url, ErrorDeviceNotConnected, "connection dropped", true);
             Drop();
@@ -491,6 +497,10 @@ bool DiscoverIscsiLuns(const std::string& portal, int timeOutSeconds, std::vecto
     IscsiLun base;
     std::string error;
     const std::string url = portal.starts_with("iscsi://") ? portal : "iscsi://" + portal;
+    if (LoadLibIscsi(error) == nullptr) {
+        failure = IscsiFailure{WithoutCredentials(url), ErrorNotSupported, error};
+        return false;
+    }
     if (!ParseWithLibrary(url, true, base, error)) {
         failure = IscsiFailure{WithoutCredentials(url), ErrorInvalidParameter, error};
         return false;
