@@ -112,26 +112,28 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                    "Seconds any iSCSI connect, login or command may take")
         ->check(CLI::Range(1, 3600));
 
-    // Only the subcommand named on the command line gets its options: building CLI11's option
-    // tree for all four was most of the work of a one-page decode. Help and errors still see every
-    // subcommand's name, and all of them are built when no known one is named.
+    // Only the subcommand named on the command line is built, with its options: building CLI11's
+    // option tree for all four was most of the work of a one-page decode. All of them are built
+    // when no known one is named, so the top-level help and its errors list every subcommand.
     const std::string named = NamedSubcommand(argc, argv);
     const auto wanted = [&named](const char* name) { return named.empty() || named == name; };
 
-    CLI::App* list = app.add_subcommand("list", "List the devices, grouped as the viewer groups them");
+    CLI::App* list = nullptr;
     bool listJson = false;
     bool listHold = false;
     if (wanted("list")) {
+        list = app.add_subcommand("list", "List the devices, grouped as the viewer groups them");
         list->add_flag("--json", listJson, "Print a JSON array");
         list->add_flag("--hold", listHold,
                        "Keep the device list until standard input ends, as the viewer keeps it while open");
     }
 
-    CLI::App* send = app.add_subcommand("send", "Send one of the viewer's four commands, or a CDB of the "
-                                                "read-only command set, and decode the answer");
+    CLI::App* send = nullptr;
     std::string sendDevice, sendCommand, sendCdb;
     bool sendJson = false, sendGrid = false;
     if (wanted("send")) {
+        send = app.add_subcommand("send", "Send one of the viewer's four commands, or a CDB of the "
+                                          "read-only command set, and decode the answer");
         send->add_option("DEVICE", sendDevice, "List index or device node")->required();
         auto* sendCommandOption =
             send->add_option("COMMAND", sendCommand, "1-4, inquiry, vpd-pages, log-pages or temperature");
@@ -141,10 +143,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         send->add_flag("--grid", sendGrid, "Print the byte/bit grid")->excludes(sendJsonFlag);
     }
 
-    CLI::App* decode = app.add_subcommand("decode", "Decode a CDB and its data given as hexadecimal bytes");
+    CLI::App* decode = nullptr;
     DecodeOptions decodeOptions;
     bool decodeJson = false, decodeGrid = false;
     if (wanted("decode")) {
+        decode = app.add_subcommand("decode", "Decode a CDB and its data given as hexadecimal bytes");
         decode->add_option("--cdb", decodeOptions.cdb, "CDB bytes in hex")->required();
         auto* dataOption = decode->add_option("--data", decodeOptions.data, "Data bytes in hex");
         decode->add_option("--data-file", decodeOptions.dataFile, "Data from a binary or hex file")
@@ -166,12 +169,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         decode->add_flag("--grid", decodeGrid, "Print the byte/bit grid")->excludes(decodeJsonFlag);
     }
 
-    CLI::App* capture =
-        app.add_subcommand("capture", "Send commands to devices and write their answers to a replay file");
+    CLI::App* capture = nullptr;
     std::vector<std::string> captureDevices;
     std::string captureFile, captureCommands;
     bool captureForce = false;
     if (wanted("capture")) {
+        capture = app.add_subcommand("capture",
+                                     "Send commands to devices and write their answers to a replay file");
         capture->add_option("DEVICE", captureDevices, "List indices or device nodes")->required();
         capture->add_option("-o,--output", captureFile, "Replay file to write")->required();
         capture->add_option(
@@ -200,15 +204,18 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return ExitUsage;
     }
 
-    if (decode->parsed())
+    const auto chosen = [](const CLI::App* subcommand) {
+        return subcommand != nullptr && subcommand->parsed();
+    };
+    if (chosen(decode))
         return RunDecode(decodeOptions,
                          decodeJson   ? OutputForm::Json
                          : decodeGrid ? OutputForm::Grid
                                       : OutputForm::Text,
                          out, err, color);
-    if (list->parsed())
+    if (chosen(list))
         return RunList(global, listJson, listHold, out, err);
-    if (send->parsed()) {
+    if (chosen(send)) {
         const OutputForm form = sendJson ? OutputForm::Json : sendGrid ? OutputForm::Grid : OutputForm::Text;
         if (!sendCdb.empty())
             return RunSendCdb(global, sendDevice, sendCdb, form, out, err, color);
