@@ -87,6 +87,15 @@ protected:
         Commands()->setCurrentIndex(row);
         dialog->WaitForCommand();
     }
+    // The bytes the view shows, in hex.
+    std::string ShownCdb() const {
+        return DeviceAccess::FormatHexBytes(View()->Decoder().m_pCdb,
+                                            static_cast<size_t>(View()->Decoder().m_nCdbLength));
+    }
+    std::string ShownData() const {
+        return DeviceAccess::FormatHexBytes(View()->Decoder().m_pData,
+                                            static_cast<size_t>(View()->DataLength()));
+    }
     QStringList Entries() const {
         QStringList entries;
         for (int row = 0; row < Commands()->count(); ++row)
@@ -313,14 +322,10 @@ TEST_F(DailyDialogTest, ATypesOwnCommandDecodesWithItsTypesDecoder) {
         EXPECT_FALSE(dialog->FindingsList()->isVisible());
 
         // Copied as text, it is what the command line prints for the same bytes with the same engine.
-        const std::string cdb = DeviceAccess::FormatHexBytes(
-            View()->Decoder().m_pCdb, static_cast<size_t>(View()->Decoder().m_nCdbLength));
-        const std::string bytes = DeviceAccess::FormatHexBytes(View()->Decoder().m_pData,
-                                                               static_cast<size_t>(View()->DataLength()));
         QApplication::clipboard()->clear();
         ASSERT_TRUE(View()->Copy(GraphicsEngine::CCDBPaintManagerEx::Form::Text));
         const std::string copied = QApplication::clipboard()->text().toStdString();
-        EXPECT_EQ(copied, CliDecode(dialog->Devices()[c.device], cdb, bytes, "full"));
+        EXPECT_EQ(copied, CliDecode(dialog->Devices()[c.device], ShownCdb(), ShownData(), "full"));
         EXPECT_EQ(copied.find("Unrecognized CDB"), std::string::npos);
     }
 
@@ -331,6 +336,9 @@ TEST_F(DailyDialogTest, ATypesOwnCommandDecodesWithItsTypesDecoder) {
         Send(QString::fromUtf8(DiskLensApp::kCommandTable[i].name));
         ASSERT_TRUE(View()->ShowsGrids());
         EXPECT_EQ(View()->DecodeEngine(), DiskLensCli::Engine::Common);
+        ASSERT_TRUE(View()->Copy(GraphicsEngine::CCDBPaintManagerEx::Form::Text));
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+                  CliDecode(dialog->Devices()[kDemoSasDisk], ShownCdb(), ShownData(), "common"));
     }
 }
 
