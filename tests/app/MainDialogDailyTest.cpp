@@ -12,6 +12,7 @@
 #include "disklens/device/SystemErrors.h"
 #include "disklens/device/TestPlatform.h"
 #include "disklens/device/VettedCommands.h"
+#include "support/ChangerSamples.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -329,7 +330,30 @@ TEST_F(DailyDialogTest, ATypesOwnCommandDecodesWithItsTypesDecoder) {
         EXPECT_EQ(copied.find("Unrecognized CDB"), std::string::npos);
     }
 
+    // No changer among the demo devices: a tape library answers READ ELEMENT STATUS.
+    namespace Changer = DiskLensTest::ChangerSamples;
+    std::vector<uint8_t> elements;
+    std::string hexError;
+    ASSERT_TRUE(DeviceAccess::ParseHexBytes(Changer::kVolumeTagsOnly, elements, hexError)) << hexError;
+    Open(ReplayPlatform({{"/dev/sg5",
+                          Changer::kLibraryVendor,
+                          Changer::kLibraryProduct,
+                          0x08,
+                          10,
+                          {{Changer::kVolumeTagsOnlyCdb, 0, elements}}}}));
+    SelectDevice(0);
+    Send(QStringLiteral("Read Element Status"));
+    ASSERT_TRUE(View()->ShowsGrids()) << View()->WindowText().toStdString();
+    EXPECT_EQ(View()->DecodeEngine(), DiskLensCli::Engine::Full);
+    EXPECT_EQ(View()->CommandName().rfind("Read Element Status", 0), 0u) << View()->CommandName();
+    EXPECT_TRUE(dialog->Findings().empty()) << dialog->Findings().front().m_strText.toStdString();
+    ASSERT_TRUE(View()->Copy(GraphicsEngine::CCDBPaintManagerEx::Form::Text));
+    const std::string copied = QApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(copied, CliDecode(dialog->Devices()[0], ShownCdb(), ShownData(), "full"));
+    EXPECT_NE(copied.find("ABC124L5"), std::string::npos); // the drive's volume tag, decoded
+
     // The four decode as they always did, with the common decoder.
+    OpenDemo();
     SelectDevice(kDemoSasDisk);
     for (int i = 0; i < DiskLensApp::kCommandCount; ++i) {
         SCOPED_TRACE(DiskLensApp::kCommandTable[i].name);
