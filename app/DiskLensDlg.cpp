@@ -1,5 +1,6 @@
 #include "DiskLensDlg.h"
 
+#include "CommandDecode.h"
 #include "CommandTable.h"
 #include "DeviceGroups.h"
 #include "DeviceIcons.h"
@@ -100,17 +101,26 @@ bool IsLogList(const DeviceAccess::ScsiCommand& command) {
            command.m_abCdb[3] == 0x00;
 }
 
-// Whether the field view's decoder names and decodes the command. The view drives the common
-// decoder alone, which takes a type's own commands (READ CAPACITY, READ POSITION, ...) for
-// unrecognized ones; such a command is offered only once the view can show what it returns.
-bool ViewDecodes(const CommandTableEntry& entry, int32_t deviceType) {
-    DatabaseEngine::CLSPluginTypeAll decoder;
-    decoder.m_nDeviceType = deviceType;
-    decoder.Prepare(entry.cdb, entry.cdbLength, nullptr, 0, nullptr, 0, 0);
-    std::string name;
-    if (decoder.Identify(name) == 0 || name.empty())
-        return false;
-    return name.rfind("Unrecognized CDB", 0) != 0 && name.rfind("Vendor Unique CDB", 0) != 0;
+// Whether the field view names and decodes the command for the device: with the engine it would
+// use, a command none of its decoders knows would show as an unrecognized CDB, and is not offered.
+bool ViewDecodes(const CommandTableEntry& entry, const CSCSIDevice& device) {
+    const DiskLensCli::DeviceIdentity identity{device.GetVendorId(), device.GetProductId(),
+                                               device.m_nDeviceType, device.m_nBusType};
+    const std::vector<uint8_t> cdb(entry.cdb, entry.cdb + entry.cdbLength);
+    const DiskLensCli::CommandDecode decode = DiskLensCli::DecodeOneCommand(
+        identity, cdb, {}, {}, 0, DiskLensCli::ViewerEngine(identity, entry.cdb, entry.cdbLength));
+    return decode.decoderId != 0 && !decode.command.empty() &&
+           !DiskLensCli::IsUnknownCommandName(decode.command);
+}
+
+// The sentence a failed command is shown with. The kernel's cached copy answers INQUIRY and the VPD
+// pages it keeps; for the rest the node itself is needed, which the generic sentence would not say.
+std::string FailureSentence(const DeviceAccess::CSCSIExchange& exchange, bool fromKernelCache) {
+    if (fromKernelCache && exchange.m_nSystemError == DeviceAccess::ErrorAccessDenied)
+        return kNeedsAccessText;
+    return FailureText(exchange.m_nSystemError, exchange.m_nScsiStatus,
+                       exchange.m_abSense.empty() ? nullptr : exchange.m_abSense.data(),
+                       static_cast<int32_t>(exchange.m_abSense.size()));
 }
 
 // Rows of the findings list shown before it scrolls.
@@ -407,7 +417,7 @@ void CDiskLensDlg::RefillCommandList() {
         const CommandTableEntry& entry = kExtendedCommandTable[i];
         if (IsOfferedFor(entry, type) &&
             DeviceAccess::IsVettedCdb(entry.cdb, static_cast<size_t>(entry.cdbLength), type) &&
-            ViewDecodes(entry, type))
+            ViewDecodes(entry, *device))
             m_arrOffered.push_back({QString::fromUtf8(entry.name), ToScsiCommand(entry)});
     }
     const QIcon icon = LoadListIcon(ListIcon::Command, style());
@@ -508,10 +518,8 @@ void CDiskLensDlg::OnCommandSelChange() {
                         }
                     }
                 } else {
-                    QString text = QString::fromUtf8(
-                        FailureText(exchange.m_nSystemError, exchange.m_nScsiStatus,
-                                    exchange.m_abSense.empty() ? nullptr : exchange.m_abSense.data(),
-                                    static_cast<int32_t>(exchange.m_abSense.size())));
+                    QString text =
+                        QString::fromUtf8(FailureSentence(exchange, m_pPlatform->AnswersFromKernelCache()));
                     const FailureAnswer answer{exchange.m_bCallSucceeded, exchange.m_nScsiStatus,
                                                exchange.m_abSense.empty() ? nullptr
                                                                           : exchange.m_abSense.data(),

@@ -1,6 +1,7 @@
 // Opening a page command in the main dialog over the demo SAS disk, offscreen: the command's
 // round trip through its worker thread, the decode, the findings and the refilled command list.
-// It should stay under a frame (16 ms), so that walking a drive's pages feels immediate.
+// It should stay under a frame (16 ms), so that walking a drive's pages feels immediate; so
+// should choosing another device.
 #include "DemoDevices.h"
 #include "DiskLensDlg.h"
 #include "disklens/device/Replay.h"
@@ -46,6 +47,23 @@ void BM_OpenPageCommand(benchmark::State& state) {
     state.SetLabel("VPD 80h/83h of the demo SAS disk");
 }
 BENCHMARK(BM_OpenPageCommand)->Unit(benchmark::kMillisecond);
+
+// Choosing a device fills the command list: every command of the read-only set that suits the
+// device's type is decoded once, through the engine the view would use, to see that the view
+// knows it.
+void BM_ChooseDevice(benchmark::State& state) {
+    auto dialog = DemoDialog();
+    QComboBox* devices = dialog->DeviceList();
+    const int disk = devices->findData(2, DiskLensApp::kItemDataRole); // the SAS disk
+    const int tape = devices->findData(3, DiskLensApp::kItemDataRole);
+    bool toDisk = true;
+    for (auto _ : state) {
+        devices->setCurrentIndex(toDisk ? disk : tape);
+        toDisk = !toDisk;
+    }
+    state.SetLabel("the demo SAS disk and tape in turn");
+}
+BENCHMARK(BM_ChooseDevice)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

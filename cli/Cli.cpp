@@ -163,7 +163,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             ->check(CLI::Range(0, 255));
         decode->add_option("--vendor", decodeOptions.vendor, "T10 vendor identification");
         decode->add_option("--product", decodeOptions.product, "Product identification");
-        decode->add_option("--engine", decodeOptions.engine, "full (every decoder) or common (as the viewer)")
+        decode
+            ->add_option("--engine", decodeOptions.engine,
+                         "full (every decoder) or common (the common decoder alone)")
             ->check(CLI::IsMember({"full", "common"}));
         auto* decodeJsonFlag = decode->add_flag("--json", decodeJson, "Print JSON");
         decode->add_flag("--grid", decodeGrid, "Print the byte/bit grid")->excludes(decodeJsonFlag);

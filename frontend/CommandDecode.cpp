@@ -39,6 +39,23 @@ DecodedList DecodeSense(const DeviceIdentity& device, const std::vector<uint8_t>
 
 } // namespace
 
+bool IsUnknownCommandName(const std::string& name) {
+    return name.rfind("Unrecognized CDB", 0) == 0 || name.rfind("Vendor Unique CDB", 0) == 0;
+}
+
+Engine ViewerEngine(const DeviceIdentity& device, const uint8_t* cdb, int32_t cdbLength) {
+    if (cdb == nullptr || cdbLength <= 0)
+        return Engine::Common;
+    CLSPluginTypeAll common;
+    common.m_strVendorId = device.vendor;
+    common.m_strProductId = device.product;
+    common.m_nDeviceType = device.deviceType;
+    common.m_nBusType = device.busType;
+    common.Prepare(cdb, cdbLength, nullptr, 0, nullptr, 0, 0);
+    std::string name;
+    return common.Identify(name) != 0 && !IsUnknownCommandName(name) ? Engine::Common : Engine::Full;
+}
+
 CommandDecode DecodeOneCommand(const DeviceIdentity& device, const std::vector<uint8_t>& cdb,
                                const std::vector<uint8_t>& data, const std::vector<uint8_t>& sense,
                                uint32_t systemError, Engine engine, DeviceQueryFn query, void* user) {

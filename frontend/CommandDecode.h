@@ -20,8 +20,18 @@ struct DeviceIdentity {
 
 enum class Engine {
     Full,   // the dispatcher: every device-type decoder, reserved-field check, CDB padding
-    Common, // the common decoder alone, as the viewer drives it
+    Common, // the common decoder alone, as the viewer drives it for the commands it knows
 };
+
+// Whether a command name is the decoders' word for an operation code they do not know
+// ("Unrecognized CDB - 25h", "Vendor Unique CDB - C1h").
+bool IsUnknownCommandName(const std::string& name);
+
+// The engine the viewer decodes a CDB with: the common decoder for the commands every device type
+// shares, so that their decode stays what it always was; the dispatcher for the commands of one
+// command set (READ CAPACITY, READ POSITION, GET CONFIGURATION, READ ELEMENT STATUS, ...), which
+// the common decoder does not know.
+Engine ViewerEngine(const DeviceIdentity& device, const uint8_t* cdb, int32_t cdbLength);
 
 struct DecodedList {
     std::vector<uint8_t> bytes;

@@ -15,6 +15,8 @@ LOG_PAGES = "4D 00 40 00 00 00 00 10 00 00"
 TEMPERATURE = "4D 00 4D 00 00 00 00 10 00 00"
 READ_CAPACITY_10 = "25 00 00 00 00 00 00 00 00 00"
 READ_CAPACITY_16 = "9E 10 00 00 00 00 00 00 00 00 00 00 00 20 00 00"
+GET_CONFIGURATION = "46 00 00 00 00 00 00 10 00 00"  # every feature, from 0000h on
+READ_POSITION_LONG = "34 06 00 00 00 00 00 00 00 00"
 
 
 def vpd_page_cdb(page):
@@ -79,6 +81,17 @@ def device_identification(pdt, designators):
     return bytes([pdt, 0x83]) + be16(len(body)) + body
 
 
+def feature(code, version, persistent, current, body=b""):
+    """One feature descriptor of GET CONFIGURATION data (MMC-6 5.2.2)."""
+    return be16(code) + bytes([(version << 2) | (0x02 if persistent else 0) | (0x01 if current else 0),
+                               len(body)]) + body
+
+
+def configuration(current_profile, features):
+    body = b"".join(features)
+    return (4 + len(body)).to_bytes(4, "big") + bytes(2) + be16(current_profile) + body
+
+
 def log_page(page, body):
     return bytes([page, 0x00]) + be16(len(body)) + body
 
@@ -119,6 +132,11 @@ ssd = {
         illegal_request(TEMPERATURE, field_pointer=2),
         # SAT: the ATA serial number, 20 characters.
         answer(vpd_page_cdb(0x80), unit_serial_number(0x00, "S5SUNF0R123456A     ")),
+        # 1,953,525,168 blocks of 512 bytes: 1 TB. SAT reports TRIM as logical block
+        # provisioning (LBPME), without the zeros after it promised (LBPRZ clear).
+        answer(READ_CAPACITY_10, bytes.fromhex("74706DAF00000200")),
+        answer(READ_CAPACITY_16, bytes.fromhex("0000000074706DAF00000200") + bytes([0x00, 0x00, 0x80, 0x00]) +
+               bytes(16)),
     ],
 }
 
@@ -154,6 +172,26 @@ sas = {
 }
 
 # An ATAPI DVD writer: 36 bytes of INQUIRY data, no VPD pages, no LOG SENSE at all.
+# Its features with the tray empty: no current profile, and none of the medium's features current.
+dvd_profiles = [0x0012, 0x0011, 0x0015, 0x0016, 0x0013, 0x0014, 0x001A, 0x001B, 0x002B, 0x0010, 0x0009,
+                0x000A, 0x0008]
+dvd_features = configuration(0x0000, [
+    feature(0x0000, 0, True, True, b"".join(be16(p) + bytes(2) for p in dvd_profiles)),
+    # Core: ATAPI (00000002h), INQUIRY data of the INQ2 kind, DBE.
+    feature(0x0001, 2, True, True, bytes([0, 0, 0, 0x02, 0x03, 0, 0, 0])),
+    # Morphing: OCEvent, no asynchronous notification.
+    feature(0x0002, 1, True, True, bytes([0x02, 0, 0, 0])),
+    # Removable Medium: a tray, Eject, Lock.
+    feature(0x0003, 0, True, True, bytes([0x29, 0, 0, 0])),
+    # Random Readable: 2048-byte blocks, blocking 16, page present.
+    feature(0x0010, 0, False, False, bytes([0, 0, 0x08, 0x00, 0x00, 0x10, 0x01, 0])),
+    feature(0x001D, 0, False, False),
+    # CD Read: C2 error pointers and CD-Text.
+    feature(0x001E, 2, False, False, bytes([0x03, 0, 0, 0])),
+    # DVD Read: MULTI110 (it reads DVD-R, DVD-RW and DVD-RAM), dual-layer DVD-R.
+    feature(0x001F, 1, False, False, bytes([0x01, 0, 0x01, 0])),
+    feature(0x0100, 0, True, True),
+])
 dvd_inquiry = standard_inquiry(0x05, True, 0x00, 0x00, 0x00, 0x00, "HL-DT-ST", "DVD+-RW GH50N", "B103",
                                total=36)
 dvd = {
@@ -166,6 +204,7 @@ dvd = {
         # LOG SENSE itself is unknown to the drive: invalid command operation code.
         illegal_request(LOG_PAGES, asc=0x20, field_pointer=0),
         illegal_request(TEMPERATURE, asc=0x20, field_pointer=0),
+        answer(GET_CONFIGURATION, dvd_features),
     ],
 }
 
@@ -185,6 +224,9 @@ tape = {
         answer(LOG_PAGES, log_page(0x00, tape_log_pages)),
         answer(TEMPERATURE, log_page(0x0D, log_param(0x0000, BINARY, bytes([0x00, 35])))),
         answer(vpd_page_cdb(0x80), unit_serial_number(0x01, "1068012345")),
+        # Partition 0, at logical object 1523, in the tape's third file (SSC-4 long form).
+        answer(READ_POSITION_LONG, bytes(4) + (0).to_bytes(4, "big") + (1523).to_bytes(8, "big") +
+               (2).to_bytes(8, "big") + bytes(8)),
     ],
 }
 

@@ -41,19 +41,42 @@ void CWndCDBDiskLens::SetSense(const uint8_t* sense, int32_t senseLength, uint32
 
 void CWndCDBDiskLens::Decode(bool decodeFields) {
     BeginDecode();
+    m_engine = DiskLensCli::Engine::Common;
     if (m_pCdb != nullptr) {
         const int32_t given = m_nGivenDataLength;
-        const int32_t trimmed =
+        int32_t trimmed =
             m_decoder.Prepare(m_pCdb, m_nCdbLength, m_pData, given, m_pSense, m_nSenseLength, m_nSystemError);
+        m_engine = DiskLensCli::ViewerEngine(Identity(), m_pCdb, m_nCdbLength);
+        uint32_t id = 0;
+        if (m_engine == DiskLensCli::Engine::Full) {
+            if (!m_pDispatcher)
+                m_pDispatcher = std::make_unique<DatabaseEngine::CLSPluginMaster>();
+            m_pDispatcher->SetDeviceInfo(m_decoder.m_strVendorId, m_decoder.m_strProductId,
+                                         m_decoder.m_nDeviceType, m_decoder.m_nBusType);
+            m_pDispatcher->SetDeviceQuery(m_decoder.m_pfnDeviceQuery, m_decoder.m_pDeviceQueryUser);
+            trimmed = m_pDispatcher->SetBuffers(m_pCdb, m_nCdbLength, m_pData, given, m_pSense,
+                                                m_nSenseLength, m_nSystemError);
+            id = m_pDispatcher->Identify(m_strCommandName);
+        } else {
+            id = m_decoder.Identify(m_strCommandName);
+        }
         // The view reads the data bytes it shows: never more than the caller handed over.
         m_nDataLength = std::clamp(trimmed, 0, given);
-        const uint32_t id = m_decoder.Identify(m_strCommandName);
         if (id != 0 && decodeFields) {
-            m_nCdbCovered = m_decoder.Decode(m_arrCdbFields, 0, id);
-            m_nDataCovered = m_decoder.Decode(m_arrDataFields, 1, id);
+            if (m_engine == DiskLensCli::Engine::Full) {
+                m_nCdbCovered = m_pDispatcher->Decode(m_arrCdbFields, 0, id);
+                m_nDataCovered = m_pDispatcher->Decode(m_arrDataFields, 1, id);
+            } else {
+                m_nCdbCovered = m_decoder.Decode(m_arrCdbFields, 0, id);
+                m_nDataCovered = m_decoder.Decode(m_arrDataFields, 1, id);
+            }
         }
     }
     EndDecode();
+}
+
+DiskLensCli::DeviceIdentity CWndCDBDiskLens::Identity() const {
+    return {m_decoder.m_strVendorId, m_decoder.m_strProductId, m_decoder.m_nDeviceType, m_decoder.m_nBusType};
 }
 
 } // namespace GraphicsEngine
@@ -63,14 +86,13 @@ namespace GraphicsEngine {
 std::string CWndCDBDiskLens::WholeDecode(bool json) const {
     if (m_pCdb == nullptr)
         return {};
-    const DiskLensCli::DeviceIdentity device{m_decoder.m_strVendorId, m_decoder.m_strProductId,
-                                             m_decoder.m_nDeviceType, m_decoder.m_nBusType};
     auto bytes = [](const uint8_t* buffer, int32_t length) {
         return buffer == nullptr ? std::vector<uint8_t>() : std::vector<uint8_t>(buffer, buffer + length);
     };
     const DiskLensCli::CommandDecode decode = DiskLensCli::DecodeOneCommand(
-        device, bytes(m_pCdb, m_nCdbLength), bytes(m_pData, m_nGivenDataLength),
-        bytes(m_pSense, m_nSenseLength), m_nSystemError, DiskLensCli::Engine::Common);
+        Identity(), bytes(m_pCdb, m_nCdbLength), bytes(m_pData, m_nGivenDataLength),
+        bytes(m_pSense, m_nSenseLength), m_nSystemError, m_engine, m_decoder.m_pfnDeviceQuery,
+        m_decoder.m_pDeviceQueryUser);
     std::ostringstream out;
     if (json)
         DiskLensCli::PrintJson(out, decode);

@@ -1,4 +1,6 @@
-// The program's field view: decodes a command with the common decoder and shows it.
+// The program's field view: decodes a command and shows it. The commands every device type
+// shares go through the common decoder; a device type's own commands (READ CAPACITY, READ
+// POSITION, ...) through the dispatcher and its device-type decoders.
 //
 // Use from a dialog:
 //   view->SetDevice(vendor, product, deviceType, busType);
@@ -12,7 +14,10 @@
 #pragma once
 
 #include "CDBPaintManagerEx.h"
+#include "CommandDecode.h"
 #include "disklens/Plugins.h"
+
+#include <memory>
 
 namespace GraphicsEngine {
 
@@ -34,16 +39,24 @@ public:
         m_decoder.m_pDeviceQueryUser = user;
     }
 
+    // The common decoder, prepared with the buffers of every decode.
     const DatabaseEngine::CLSPluginTypeAll& Decoder() const { return m_decoder; }
+    // The engine of the last decode.
+    DiskLensCli::Engine DecodeEngine() const { return m_engine; }
 
 protected:
-    // Decoded again with the common decoder the view uses, from the bytes as they were given,
-    // and written by the command line's own writers: `disklens-cli decode --engine common`
-    // prints the same.
+    // Decoded again with the engine the view used, from the bytes as they were given, and
+    // written by the command line's own writers: `disklens-cli decode --engine common` (or
+    // `--engine full`, for a device type's own commands) prints the same.
     std::string WholeDecode(bool json) const override;
 
 private:
+    DiskLensCli::DeviceIdentity Identity() const;
+
     DatabaseEngine::CLSPluginTypeAll m_decoder;
+    // Made on the first command the common decoder does not know.
+    std::unique_ptr<DatabaseEngine::CLSPluginMaster> m_pDispatcher;
+    DiskLensCli::Engine m_engine = DiskLensCli::Engine::Common;
     int32_t m_nGivenDataLength = 0; // the data as handed over, before decoding trims it
     const uint8_t* m_pSense = nullptr;
     int32_t m_nSenseLength = 0;

@@ -1,14 +1,21 @@
 // The main dialog for daily work: page commands learnt from the device's own lists, the rest of
 // the read-only set by device type, a dialog that grows, the findings of a decode, what a failure
 // says, the device tips, rescanning, and help without a browser.
+#include "Cli.h"
 #include "CommandTable.h"
 #include "DemoDevices.h"
 #include "DeviceSets.h"
 #include "DiskLensDlg.h"
 #include "FailureDetails.h"
 #include "WndCDBDiskLens.h"
+#include "disklens/device/HexBytes.h"
+#include "disklens/device/SystemErrors.h"
+#include "disklens/device/TestPlatform.h"
 #include "disklens/device/VettedCommands.h"
+#include "support/ChangerSamples.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -19,7 +26,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 
@@ -77,6 +87,15 @@ protected:
         ASSERT_GE(row, 0) << name.toStdString() << " is not offered";
         Commands()->setCurrentIndex(row);
         dialog->WaitForCommand();
+    }
+    // The bytes the view shows, in hex.
+    std::string ShownCdb() const {
+        return DeviceAccess::FormatHexBytes(View()->Decoder().m_pCdb,
+                                            static_cast<size_t>(View()->Decoder().m_nCdbLength));
+    }
+    std::string ShownData() const {
+        return DeviceAccess::FormatHexBytes(View()->Decoder().m_pData,
+                                            static_cast<size_t>(View()->DataLength()));
     }
     QStringList Entries() const {
         QStringList entries;
@@ -201,23 +220,150 @@ TEST(ExtendedCommandTable, EveryEntryIsVettedWithTheLengthItAsksFor) {
     }
 }
 
-TEST_F(DailyDialogTest, TheRestOfTheSetIsOfferedWhereTheViewDecodesIt) {
-    OpenDemo();
-    for (int device : {kDemoDvd, kDemoSsd, kDemoSasDisk, kDemoTape}) {
-        SCOPED_TRACE(device);
-        SelectDevice(device);
+// Each device type gets its own command set's commands, and only those.
+TEST_F(DailyDialogTest, EachTypeIsOfferedItsOwnCommandsAfterTheFour) {
+    struct Case {
+        const char* name;
+        int device; // index in the demo, or -1 for the changer of a listed platform
+        std::vector<const char*> offered;
+    };
+    const std::vector<const char*> kOwn = {"Read Capacity (10)",
+                                           "Read Capacity (16)",
+                                           "Read Position - Long Form",
+                                           "Read Block Limits",
+                                           "Get Configuration - All Features",
+                                           "Read Element Status"};
+    const Case cases[] = {
+        {"DVD", kDemoDvd, {"Get Configuration - All Features", "Read Disc Information", "Read TOC"}},
+        {"SATA disk", kDemoSsd, {"Read Capacity (10)", "Read Capacity (16)"}},
+        {"SAS disk", kDemoSasDisk, {"Read Capacity (10)", "Read Capacity (16)"}},
+        {"tape", kDemoTape, {"Read Block Limits", "Read Position - Long Form", "Report Density Support"}},
+        {"changer", -1, {"Read Element Status"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.device < 0) {
+            Open(ListedPlatform({{"/dev/sg5", "STK", "L20", 0x08}}));
+            SelectDevice(0);
+        } else {
+            OpenDemo();
+            SelectDevice(c.device);
+        }
         const QStringList entries = Entries();
-        // Commands of every type that the view's common decoder decodes.
+        ASSERT_GT(entries.size(), DiskLensApp::kCommandCount);
+        for (int i = 0; i < DiskLensApp::kCommandCount; ++i)
+            EXPECT_EQ(entries[i], QString::fromUtf8(DiskLensApp::kCommandTable[i].name));
+        // Commands every type shares, then the type's own.
         EXPECT_TRUE(entries.contains(QStringLiteral("Mode Sense - All Pages")));
         EXPECT_TRUE(entries.contains(QStringLiteral("Report LUNs")));
-        // A type's own commands would show as unrecognized CDBs: not offered.
-        for (const char* own : {"Read Capacity (10)", "Read Position - Long Form",
-                                "Get Configuration - All Features", "Read Element Status"})
-            EXPECT_FALSE(entries.contains(QString::fromLatin1(own))) << own;
+        for (const char* own : kOwn) {
+            const bool wanted = std::find_if(c.offered.begin(), c.offered.end(), [own](const char* offered) {
+                                    return std::strcmp(offered, own) == 0;
+                                }) != c.offered.end();
+            EXPECT_EQ(entries.contains(QString::fromLatin1(own)), wanted) << own;
+        }
+        for (const char* offered : c.offered)
+            EXPECT_GT(entries.indexOf(QString::fromLatin1(offered)),
+                      entries.indexOf(QStringLiteral("Report LUNs")))
+                << offered;
     }
+    OpenDemo();
     SelectDevice(kDemoSasDisk);
     Send(QStringLiteral("Report LUNs")); // not recorded: refused as not supported, never decoded
     EXPECT_FALSE(View()->ShowsGrids());
+}
+
+// `disklens-cli decode` of the bytes the view shows, as the device it came from.
+std::string CliDecode(const DeviceAccess::CSCSIDevice& device, const std::string& cdb,
+                      const std::string& data, const char* engine) {
+    const std::string type = std::to_string(device.m_nDeviceType);
+    const std::string bus = std::to_string(device.m_nBusType);
+    const std::string vendor = device.GetVendorId();
+    const std::string product = device.GetProductId();
+    std::vector<const char*> args = {"disklens-cli", "decode",        "--cdb",    cdb.c_str(),
+                                     "--data",       data.c_str(),    "--type",   type.c_str(),
+                                     "--bus",        bus.c_str(),     "--vendor", vendor.c_str(),
+                                     "--product",    product.c_str(), "--engine", engine};
+    std::ostringstream out;
+    std::ostringstream err;
+    DiskLensCli::RunCli(static_cast<int>(args.size()), args.data(), out, err, false);
+    EXPECT_EQ(err.str(), "");
+    return out.str();
+}
+
+TEST_F(DailyDialogTest, ATypesOwnCommandDecodesWithItsTypesDecoder) {
+    struct Case {
+        int device;
+        const char* command;
+        const char* name; // as the type's decoder names it
+        const char* field;
+    };
+    const Case cases[] = {
+        {kDemoSasDisk, "Read Capacity (10)", "Read Capacity (10)", "Block Length"},
+        {kDemoSasDisk, "Read Capacity (16)", "Read Capacity (16)", "P_TYPE"},
+        {kDemoSsd, "Read Capacity (16)", "Read Capacity (16)", "LBPME"},
+        {kDemoDvd, "Get Configuration - All Features", "Get Configuration", "Current Profile"},
+        {kDemoTape, "Read Position - Long Form", "Read Position", "Logical Object Number"},
+    };
+    OpenDemo();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        SelectDevice(c.device);
+        Send(QString::fromLatin1(c.command));
+        ASSERT_TRUE(View()->ShowsGrids()) << View()->WindowText().toStdString();
+        EXPECT_EQ(View()->DecodeEngine(), DiskLensCli::Engine::Full);
+        EXPECT_EQ(View()->CommandName().rfind(c.name, 0), 0u) << View()->CommandName();
+        const DatabaseEngine::CLSFieldWndArray& data = View()->DataFields();
+        bool named = false;
+        for (int i = 0; i < data.GetCount(); ++i)
+            named = named || data[i].m_strName == c.field;
+        EXPECT_TRUE(named) << c.field;
+        // The demo's answers are sound: the type's decoder finds nothing in them.
+        EXPECT_TRUE(dialog->Findings().empty()) << dialog->Findings().front().m_strText.toStdString();
+        EXPECT_FALSE(dialog->FindingsList()->isVisible());
+
+        // Copied as text, it is what the command line prints for the same bytes with the same engine.
+        QApplication::clipboard()->clear();
+        ASSERT_TRUE(View()->Copy(GraphicsEngine::CCDBPaintManagerEx::Form::Text));
+        const std::string copied = QApplication::clipboard()->text().toStdString();
+        EXPECT_EQ(copied, CliDecode(dialog->Devices()[c.device], ShownCdb(), ShownData(), "full"));
+        EXPECT_EQ(copied.find("Unrecognized CDB"), std::string::npos);
+    }
+
+    // No changer among the demo devices: a tape library answers READ ELEMENT STATUS.
+    namespace Changer = DiskLensTest::ChangerSamples;
+    std::vector<uint8_t> elements;
+    std::string hexError;
+    ASSERT_TRUE(DeviceAccess::ParseHexBytes(Changer::kVolumeTagsOnly, elements, hexError)) << hexError;
+    Open(ReplayPlatform({{"/dev/sg5",
+                          Changer::kLibraryVendor,
+                          Changer::kLibraryProduct,
+                          0x08,
+                          10,
+                          {{Changer::kVolumeTagsOnlyCdb, 0, elements}}}}));
+    SelectDevice(0);
+    Send(QStringLiteral("Read Element Status"));
+    ASSERT_TRUE(View()->ShowsGrids()) << View()->WindowText().toStdString();
+    EXPECT_EQ(View()->DecodeEngine(), DiskLensCli::Engine::Full);
+    EXPECT_EQ(View()->CommandName().rfind("Read Element Status", 0), 0u) << View()->CommandName();
+    EXPECT_TRUE(dialog->Findings().empty()) << dialog->Findings().front().m_strText.toStdString();
+    ASSERT_TRUE(View()->Copy(GraphicsEngine::CCDBPaintManagerEx::Form::Text));
+    const std::string copied = QApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(copied, CliDecode(dialog->Devices()[0], ShownCdb(), ShownData(), "full"));
+    EXPECT_NE(copied.find("ABC124L5"), std::string::npos); // the drive's volume tag, decoded
+
+    // The four decode as they always did, with the common decoder.
+    OpenDemo();
+    SelectDevice(kDemoSasDisk);
+    for (int i = 0; i < DiskLensApp::kCommandCount; ++i) {
+        SCOPED_TRACE(DiskLensApp::kCommandTable[i].name);
+        Send(QString::fromUtf8(DiskLensApp::kCommandTable[i].name));
+        ASSERT_TRUE(View()->ShowsGrids());
+        EXPECT_EQ(View()->DecodeEngine(), DiskLensCli::Engine::Common);
+        ASSERT_TRUE(View()->Copy(GraphicsEngine::CCDBPaintManagerEx::Form::Text));
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+                  CliDecode(dialog->Devices()[kDemoSasDisk], ShownCdb(), ShownData(), "common"));
+    }
 }
 
 // --- Size ------------------------------------------------------------------------------------------
@@ -365,6 +511,42 @@ TEST_F(DailyDialogTest, AFailureShowsItsStatusAndSenseUnderTheSentence) {
     const QString decoded = lines.mid(6).join(QLatin1Char('\n'));
     EXPECT_TRUE(decoded.contains(QLatin1String("Sense Key"))) << decoded.toStdString();
     EXPECT_FALSE(View()->ShowsGrids());
+}
+
+// A platform whose every command is refused for want of rights on the node; `cached`: it shows the
+// kernel's cached copy instead of the devices.
+class RefusingPlatform : public DeviceAccess::CTestPlatform {
+public:
+    explicit RefusingPlatform(bool cached) : m_bCached(cached) {
+        DeviceAccess::StorageDeviceDescriptor descriptor;
+        descriptor.m_strVendorId = "SEAGATE";
+        descriptor.m_strProductId = "ST600MM0009";
+        descriptor.m_nDeviceType = 0;
+        descriptor.m_nBusType = 10;
+        m_arrInterfaces.push_back({DeviceAccess::InterfaceClass::Disk, "/dev/sdb", false, descriptor});
+        m_fnRespond = [](DeviceAccess::DeviceHandle, DeviceAccess::PassThroughRequest&,
+                         uint32_t& systemError) {
+            systemError = DeviceAccess::ErrorAccessDenied;
+            return 0;
+        };
+    }
+    bool AnswersFromKernelCache() const override { return m_bCached; }
+
+private:
+    bool m_bCached;
+};
+
+TEST_F(DailyDialogTest, ALogPageTheKernelsCopyLacksSaysWhatItNeeds) {
+    for (const bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "kernel's copy" : "device node");
+        Open(std::make_shared<RefusingPlatform>(cached));
+        SelectDevice(0);
+        Send(QString::fromLatin1(kLogPages));
+        EXPECT_FALSE(View()->ShowsGrids());
+        const QString sentence = View()->WindowText().section(QLatin1Char('\n'), 0, 0);
+        EXPECT_EQ(sentence, QString::fromLatin1(cached ? DiskLensApp::kNeedsAccessText
+                                                       : DiskLensApp::kNotSuccessfulText));
+    }
 }
 
 TEST(FailureDetails, SaysOnlyWhatTheAnswerHolds) {

@@ -37,6 +37,35 @@ inline constexpr const char* kReadElementStatus =
     "02 01 00 20 49 42 4D 20 20 20 20 20 55 4C 54 33 35 38 30 2D 54 44 35 20 "
     "20 20 20 20 31 30 57 54 30 31 32 33";
 
+// The same library's answer to READ ELEMENT STATUS with VOLTAG alone, as the viewer sends it: the
+// elements above without the drive's designator, and the byte counts to match.
+inline constexpr const char* kVolumeTagsOnlyCdb = "B8 10 00 00 FF FF 02 00 10 00 00 00";
+inline constexpr const char* kVolumeTagsOnly =
+    // header
+    "01 00 00 04 00 00 00 E8 "
+    // storage page header
+    "02 80 00 34 00 00 00 68 "
+    // slot 1000h
+    "10 00 09 00 00 00 00 00 00 01 00 00 41 42 43 31 32 33 4C 35 20 20 20 20 "
+    "20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 00 00 00 00 "
+    "00 00 00 00 "
+    // slot 1001h
+    "10 01 08 00 00 00 00 00 00 00 00 00 20 20 20 20 20 20 20 20 20 20 20 20 "
+    "20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 00 00 00 00 "
+    "00 00 00 00 "
+    // mail slot page header
+    "03 80 00 34 00 00 00 34 "
+    // mail slot 0010h
+    "00 10 38 00 00 00 00 00 00 00 00 00 20 20 20 20 20 20 20 20 20 20 20 20 "
+    "20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 00 00 00 00 "
+    "00 00 00 00 "
+    // drive page header
+    "04 80 00 34 00 00 00 34 "
+    // drive 0100h
+    "01 00 09 00 00 00 00 00 00 81 10 02 41 42 43 31 32 34 4C 35 20 20 20 20 "
+    "20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 00 00 00 00 "
+    "00 00 00 00";
+
 // MODE SENSE (6) of all pages: the SBC Disconnect-Reconnect page the library also reports, then
 // Element Address Assignment, Transport Geometry and Device Capabilities.
 inline constexpr const char* kModeSenseCdb = "1A 00 3F 00 FF 00";

@@ -25,11 +25,13 @@ using DiskLensTest::Bytes;
 using Form = CCDBPaintManagerEx::Form;
 
 // A standard INQUIRY answer whose additional length claims more than arrived, and CHECK
-// CONDITION sense data: findings in the data and a sense list in the text.
+// CONDITION sense data: findings in the data and a sense list in the text. READ CAPACITY is a
+// block device's own command, which the view decodes with the dispatcher.
 struct Command {
     std::string cdb;
     std::string data;
     std::string sense;
+    const char* engine = "common";
 };
 const Command kCommands[] = {
     {"12 00 00 00 60 00",
@@ -39,11 +41,12 @@ const Command kCommands[] = {
      ""},
     {"12 01 80 00 FC 00", "00 80 00 04 53 4E 30 31", "70 00 05 00 00 00 00 0A 00 00 00 00 24 00 00 00 00 00"},
     {"00 00 00 00 00 00", "", ""},
+    {"25 00 00 00 00 00 00 00 00 00", "45 DD 2F AF 00 00 02 00", "", "full"},
 };
 
 std::string CliDecode(const Command& command, bool json) {
     std::vector<const char*> args = {"disklens-cli", "decode",       "--cdb",    command.cdb.c_str(),
-                                     "--engine",     "common",       "--vendor", "ATA",
+                                     "--engine",     command.engine, "--vendor", "ATA",
                                      "--product",    "DiskLens Test"};
     if (!command.data.empty())
         args.insert(args.end(), {"--data", command.data.c_str()});
