@@ -28,6 +28,8 @@ import vmchecks  # noqa: E402
 import vmmachine  # noqa: E402
 
 SKIP = 77
+# QEMU that exits sooner than this after its start never ran the guest.
+KVM_START_FAILURE = 10
 
 
 def main():
@@ -59,6 +61,8 @@ def main():
 
     scenes = work / "scenes"
     scenes.write_text(vmmachine.scene_lines())
+    nvme = work / "nvme-namespaces"
+    nvme.write_text(f"{len(vmmachine.NVME_UNITS)}\n")
     modules = work / "modules"
     modules.write_text("\n".join(vmmachine.BOOT_MODULES) + "\n")
     initrd = work / "initrd.gz"
@@ -66,6 +70,7 @@ def main():
         "bin/disklens-cli": (args.cli, 0o755),
         "scenes": (scenes, 0o644),
         "modules": (modules, 0o644),
+        "nvme-namespaces": (nvme, 0o644),
     }, moddir, vmmachine.BOOT_MODULES + [vmmachine.SCENE_MODULE])
     console = work / "console.log"
     results = work / "results.tar"
@@ -75,6 +80,13 @@ def main():
           f"in {time.monotonic() - started:.1f} s")
 
     code, seconds, stderr = vmboot.run_vm(command, args.timeout)
+    if code not in (0, None) and seconds < KVM_START_FAILURE and "accel=kvm" in " ".join(command):
+        # Some hosts' KVM refuses the CPU state QEMU sets up for "max" (an MSR it cannot set) and
+        # QEMU aborts before the guest runs: emulate the processor instead.
+        print(f"vm: QEMU could not start under KVM ({stderr.strip()[:200]}); running it without")
+        command = vmboot.qemu_command(kernel, initrd, console, results, vmmachine.qemu_devices(), kvm=False)
+        (work / "qemu-command.txt").write_text(" ".join(command) + "\n")
+        code, seconds, stderr = vmboot.run_vm(command, args.timeout)
     print(f"vm: QEMU ran {seconds:.1f} s" + (" and was killed at the time limit" if code is None else ""))
     if code not in (0, None):
         print(f"vm: QEMU exited with {code}: {stderr.strip()}")

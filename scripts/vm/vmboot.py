@@ -182,8 +182,8 @@ def _kvm_usable():
     return os.access("/dev/kvm", os.R_OK | os.W_OK)
 
 
-def qemu_command(kernel, initrd, console_log, results, devices):
-    accel = "kvm:tcg" if _kvm_usable() else "tcg"
+def qemu_command(kernel, initrd, console_log, results, devices, kvm=True):
+    accel = "kvm:tcg" if kvm and _kvm_usable() else "tcg"
     return [
         find_qemu(),
         "-machine", f"q35,accel={accel}", "-cpu", "max", "-m", "512", "-smp", "1",
