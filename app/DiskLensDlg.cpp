@@ -10,6 +10,7 @@
 #include "WndCDBDiskLens.h"
 #include "disklens/PageNames.h"
 #include "disklens/Plugins.h"
+#include "disklens/device/AtaTemperature.h"
 #include "disklens/device/CapturePlan.h"
 #include "disklens/device/SystemErrors.h"
 #include "disklens/device/VettedCommands.h"
@@ -461,6 +462,7 @@ void CDiskLensDlg::OnCommandSelChange() {
     // 60-second time-out) leaves the window alive and the user free to stop waiting.
     struct Outcome {
         DeviceAccess::CSCSIExchange m_exchange;
+        std::string m_strDerivedFrom; // a SATA disk's temperature page read through ATA PASS-THROUGH
         bool m_bSafte = false;
     };
     const int deviceIndex = m_pDeviceList->itemData(m_pDeviceList->currentIndex(), kItemDataRole).toInt();
@@ -469,7 +471,8 @@ void CDiskLensDlg::OnCommandSelChange() {
     auto outcome = std::make_shared<Outcome>();
     QThread* worker = QThread::create([devices = m_pDevices, session, outcome, deviceIndex, command] {
         CSCSIDevice& device = *devices->GetAt(deviceIndex);
-        outcome->m_exchange = DeviceAccess::SendCommand(device, command, *session);
+        outcome->m_exchange =
+            DeviceAccess::SendWithAtaTemperature(device, command, *session, outcome->m_strDerivedFrom);
         // Telling a SAF-TE processor may take an INQUIRY of its own: that too stays off the GUI.
         if (outcome->m_exchange.Succeeded())
             outcome->m_bSafte = device.IsSafteDevice();
@@ -498,6 +501,7 @@ void CDiskLensDlg::OnCommandSelChange() {
                     m_nShownDevice = deviceIndex;
                     m_pFieldView->SetCommand(request.Cdb, request.CdbLength, session->Data(),
                                              static_cast<int32_t>(exchange.m_nTransferredLength));
+                    m_pFieldView->SetDerivedFrom(outcome->m_strDerivedFrom);
                     m_pFieldView->Decode(true);
                     m_pFieldView->show();
                     ShowFindings();

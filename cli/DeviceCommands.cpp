@@ -368,7 +368,7 @@ int SendAndPrint(const DeviceSource& source, CSCSIDevice& device, const ScsiComm
     // completed without error stay quiet about one that failed.
     const CommandDecode decode =
         DecodeOneCommand(identity, cdb, ok ? exchange.m_abData : noData, exchange.m_abSense,
-                         exchange.m_nSystemError, engine, &CDeviceQuery::Answer, &query);
+                         exchange.m_nSystemError, engine, &CDeviceQuery::Answer, &query, derivedFrom);
     const std::string failure =
         ok ? std::string()
         : fromCache && exchange.m_nSystemError == ErrorAccessDenied
@@ -391,8 +391,6 @@ int SendAndPrint(const DeviceSource& source, CSCSIDevice& device, const ScsiComm
         if (fromCache)
             out << DiskLensApp::kKernelCacheMark << '\n';
         Print(out, decode, form, color);
-        if (!derivedFrom.empty())
-            out << "Note: " << derivedFrom << '\n';
     } else {
         PrintFailure(out, exchange, failure, identity);
     }
@@ -482,6 +480,9 @@ int RunCapture(const GlobalOptions& global, const std::vector<std::string>& whic
                 }
             }
             writer.AddExchange(recorded, exchange);
+            // What `send` would ask next to read an ATA disk's temperature another way.
+            for (const ScsiCommand& next : AtaTemperatureCommands(command, exchange))
+                queue.push_back(next);
             if (wholeSet) {
                 for (const ScsiCommand& next : FollowUpCommands(command, exchange))
                     queue.push_back(next);

@@ -92,6 +92,19 @@ void MarkCoverage(std::vector<uint8_t>& map, const CLSFieldWnd& field) {
 
 } // namespace
 
+namespace {
+
+// A note, not a finding: the page is sound, it is only not the device's own answer.
+void AttachDerivedNote(CLSFieldWnd& field, const std::string& derivedFrom) {
+    if (!field.m_strMessage.empty())
+        field.m_strMessage += "\n\n";
+    field.m_strMessage += "Note:  " + derivedFrom +
+                          ".  The device does not return this page itself; DiskLens laid it out from "
+                          "the answers of the commands named.";
+}
+
+} // namespace
+
 int32_t CLSDatabase::Decode(CLSFieldWndArray& fields, int isData, uint32_t id) {
     if (m_pCdb == nullptr || m_nCdbLength == 0)
         return 0;
@@ -123,6 +136,8 @@ int32_t CLSDatabase::Decode(CLSFieldWndArray& fields, int isData, uint32_t id) {
             AddField(fields, *this, isData, "Reserved", f == g ? Binary : Hex, p, g, p, f, None);
         }
     }
+    if (isData == 1 && !m_strDerivedFrom.empty() && fields.GetCount() > 0)
+        AttachDerivedNote(fields[0], m_strDerivedFrom);
     return covered;
 }
 

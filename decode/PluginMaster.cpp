@@ -104,6 +104,13 @@ void CLSPluginMaster::SetDeviceInfo(const std::string& vendorId, const std::stri
     }
 }
 
+void CLSPluginMaster::SetDerivedFrom(const std::string& source) {
+    for (uint32_t index = IndexType0; index <= IndexTypeAll; ++index)
+        DecoderByIndex(index)->m_strDerivedFrom = source;
+    if (m_pExternal)
+        m_pExternal->m_strDerivedFrom = source;
+}
+
 void CLSPluginMaster::SetDeviceQuery(DeviceQueryFn query, void* user, const uint32_t (&params)[4]) {
     for (uint32_t index = IndexType0; index <= IndexTypeAll; ++index) {
         CLSPluginBase* decoder = DecoderByIndex(index);

@@ -1,6 +1,7 @@
 // ATA temperature as a SCSI temperature log page (ACS-4 device statistics and SMART READ DATA).
 #include "disklens/device/AtaTemperature.h"
 
+#include "disklens/device/LogPageBuilder.h"
 #include "disklens/device/SCSIDevice.h"
 #include "disklens/device/VettedCommands.h"
 
@@ -30,15 +31,13 @@ ScsiCommand AtaPassThrough(bool extend, uint8_t features, uint8_t lbaLow, uint8_
     return out;
 }
 
-// Degrees Celsius as the one unsigned byte a SCSI temperature parameter holds: 0 below freezing.
-uint8_t CelsiusByte(int celsius) {
-    return static_cast<uint8_t>(std::clamp(celsius, 0, 0xFE));
+std::vector<uint8_t> TemperaturePage(uint8_t temperature, uint8_t reference) {
+    return BuildLogPage(0x0D, false, TemperatureParameters(temperature, reference));
 }
 
-std::vector<uint8_t> TemperaturePage(uint8_t temperature, uint8_t reference) {
-    // Not savable: DS set. Both parameters are binary lists of one byte of value after a reserved one.
-    return {0x8D, 0x00,        0x00, 0x0C, 0x00, 0x00, 0x03, 0x02,
-            0x00, temperature, 0x00, 0x01, 0x03, 0x02, 0x00, reference};
+// The supported VPD pages, asked for with the allocation length the derivation uses.
+ScsiCommand SupportedVpdPagesCommand() {
+    return {6, {0x12, 0x01, 0x00, 0x00, 0xFF, 0x00}, 0xFF};
 }
 
 uint64_t Qword(std::span<const uint8_t> data, size_t at) {
@@ -78,11 +77,12 @@ std::vector<uint8_t> TemperaturePageFromDeviceStatistics(std::span<const uint8_t
     int current = 0, maximum = 0;
     if (!statistic(CurrentTemperature, current))
         return {};
-    const uint8_t reference = statistic(SpecifiedMaximum, maximum) ? CelsiusByte(maximum) : 0xFF;
-    return TemperaturePage(CelsiusByte(current), reference);
+    const uint8_t reference =
+        statistic(SpecifiedMaximum, maximum) ? TemperatureByte(maximum) : kNoTemperature;
+    return TemperaturePage(TemperatureByte(current), reference);
 }
 
-std::vector<uint8_t> TemperaturePageFromSmartData(std::span<const uint8_t> data) {
+std::vector<uint8_t> TemperaturePageFromSmartData(std::span<const uint8_t> data, const char** source) {
     if (data.size() < AtaBlock)
         return {};
     uint8_t sum = 0;
@@ -91,48 +91,86 @@ std::vector<uint8_t> TemperaturePageFromSmartData(std::span<const uint8_t> data)
     if (sum != 0)
         return {};
     // 30 attributes of 12 bytes from byte 2: ID, flags (2), value, worst, raw value (6), reserved.
-    constexpr uint8_t TemperatureAttribute = 0xC2;
-    for (size_t at = 2; at + 12 <= 2 + 30 * 12; at += 12) {
-        if (data[at] == TemperatureAttribute)
-            return TemperaturePage(CelsiusByte(data[at + 5]), 0xFF);
+    const auto raw = [&data](uint8_t id) -> int {
+        for (size_t at = 2; at + 12 <= 2 + 30 * 12; at += 12) {
+            if (data[at] == id)
+                return data[at + 5];
+        }
+        return -1;
+    };
+    constexpr struct {
+        uint8_t m_nId;
+        const char* m_pszSource;
+    } kTemperatureAttributes[] = {{0xC2, kDerivedFromSmartData}, {0xBE, kDerivedFromSmartAirflow}};
+    for (const auto& attribute : kTemperatureAttributes) {
+        if (const int celsius = raw(attribute.m_nId); celsius >= 0) {
+            if (source != nullptr)
+                *source = attribute.m_pszSource;
+            return TemperaturePage(TemperatureByte(celsius), kNoTemperature);
+        }
     }
     return {};
+}
+
+namespace {
+
+// The temperature page of a unit behind a SCSI/ATA translation, from its device statistics or
+// else its SMART data; returns the kDerivedFrom... text of the source, or null without a page.
+const char* DerivedTemperaturePage(CSCSIDevice& device, CPassThroughSession& session,
+                                   std::vector<uint8_t>& page) {
+    // Only a unit behind a SCSI/ATA translation lists the ATA Information page.
+    const CSCSIExchange pages = SendCommand(device, SupportedVpdPagesCommand(), session);
+    if (!pages.Succeeded() || pages.m_abData.size() < 4)
+        return nullptr;
+    const auto listEnd = static_cast<std::ptrdiff_t>(
+        std::min<size_t>(pages.m_abData.size(), 4 + (pages.m_abData[2] << 8 | pages.m_abData[3])));
+    if (std::find(pages.m_abData.begin() + 4, pages.m_abData.begin() + listEnd, 0x89) ==
+        pages.m_abData.begin() + listEnd)
+        return nullptr;
+    const CSCSIExchange statistics = SendCommand(device, AtaDeviceStatisticsTemperatureCommand(), session);
+    if (statistics.Succeeded())
+        page = TemperaturePageFromDeviceStatistics(statistics.m_abData);
+    if (!page.empty())
+        return kDerivedFromDeviceStatistics;
+    const CSCSIExchange smart = SendCommand(device, AtaSmartReadDataCommand(), session);
+    const char* source = nullptr;
+    if (smart.Succeeded())
+        page = TemperaturePageFromSmartData(smart.m_abData, &source);
+    return page.empty() ? nullptr : source;
+}
+
+} // namespace
+
+bool IsTemperaturePageRequest(const ScsiCommand& command) {
+    const uint8_t* cdb = command.m_abCdb;
+    return command.m_nCdbLength == 10 && cdb[0] == 0x4D && cdb[2] == 0x4D && cdb[3] == 0x00;
+}
+
+std::vector<ScsiCommand> AtaTemperatureCommands(const ScsiCommand& command, const CSCSIExchange& answer) {
+    if (!IsTemperaturePageRequest(command) || !answer.m_bCallSucceeded || !answer.IsNotSupported())
+        return {};
+    return {SupportedVpdPagesCommand(), AtaDeviceStatisticsTemperatureCommand(), AtaSmartReadDataCommand()};
 }
 
 CSCSIExchange SendWithAtaTemperature(CSCSIDevice& device, const ScsiCommand& command,
                                      CPassThroughSession& session, std::string& derivedFrom) {
     derivedFrom.clear();
     CSCSIExchange exchange = SendCommand(device, command, session);
-    const uint8_t* cdb = command.m_abCdb;
-    const bool temperaturePage =
-        command.m_nCdbLength == 10 && cdb[0] == 0x4D && cdb[2] == 0x4D && cdb[3] == 0x00;
-    if (!temperaturePage || !exchange.m_bCallSucceeded || !exchange.IsNotSupported())
+    if (AtaTemperatureCommands(command, exchange).empty())
         return exchange;
-
-    // Only a unit behind a SCSI/ATA translation lists the ATA Information page.
-    const CSCSIExchange pages = SendCommand(device, {6, {0x12, 0x01, 0x00, 0x00, 0xFF, 0x00}, 0xFF}, session);
-    if (!pages.Succeeded() || pages.m_abData.size() < 4)
-        return exchange;
-    const size_t listEnd =
-        std::min<size_t>(pages.m_abData.size(), 4 + (pages.m_abData[2] << 8 | pages.m_abData[3]));
-    if (std::find(pages.m_abData.begin() + 4, pages.m_abData.begin() + static_cast<std::ptrdiff_t>(listEnd),
-                  0x89) == pages.m_abData.begin() + static_cast<std::ptrdiff_t>(listEnd))
-        return exchange;
-
+    // The session ends up describing the command asked for, as after a plain SendCommand: its
+    // own request block and answer, or the derived page with GOOD status.
+    const PassThroughRequest asked = session.m_request;
     std::vector<uint8_t> page;
-    const CSCSIExchange statistics = SendCommand(device, AtaDeviceStatisticsTemperatureCommand(), session);
-    if (statistics.Succeeded())
-        page = TemperaturePageFromDeviceStatistics(statistics.m_abData);
-    const char* source = kDerivedFromDeviceStatistics;
-    if (page.empty()) {
-        const CSCSIExchange smart = SendCommand(device, AtaSmartReadDataCommand(), session);
-        if (smart.Succeeded())
-            page = TemperaturePageFromSmartData(smart.m_abData);
-        source = kDerivedFromSmartData;
-    }
-    if (page.empty())
+    const char* source = DerivedTemperaturePage(device, session, page);
+    session.m_request = asked;
+    if (source == nullptr)
         return exchange;
-    page.resize(std::min<size_t>(page.size(), VettedAllocationLength(cdb, command.m_nCdbLength)));
+    page.resize(std::min<size_t>(page.size(), VettedAllocationLength(command.m_abCdb, command.m_nCdbLength)));
+    std::copy(page.begin(), page.end(), session.Data());
+    session.m_request.ScsiStatus = 0;
+    session.m_request.DataTransferLength = static_cast<uint32_t>(page.size());
+    std::fill(std::begin(session.m_request.SenseData), std::end(session.m_request.SenseData), uint8_t{0});
     exchange.m_nScsiStatus = 0;
     exchange.m_abSense.clear();
     exchange.m_nSystemError = 0;

@@ -2,6 +2,7 @@
 // builds the whole answer from Identify and SMART / Health data, and the allocation length cuts it.
 #include "disklens/device/NvmeTranslation.h"
 
+#include "disklens/device/LogPageBuilder.h"
 #include "disklens/device/SystemErrors.h"
 #include "disklens/device/VettedCommands.h"
 
@@ -88,14 +89,10 @@ void AppendText(std::vector<uint8_t>& out, const std::string& text) {
     out.insert(out.end(), text.begin(), text.end());
 }
 
-// A controller's temperature in kelvins as the one unsigned byte of degrees Celsius that a SCSI
-// temperature parameter holds: FFh when the controller reports none (0 K), 0 below freezing.
+// A controller's temperature in kelvins as a temperature parameter's byte: none reported (0 K)
+// is FFh.
 uint8_t CelsiusByte(uint16_t kelvin) {
-    if (kelvin == 0)
-        return 0xFF;
-    if (kelvin <= 273)
-        return 0;
-    return static_cast<uint8_t>(std::min(kelvin - 273, 0xFE));
+    return kelvin == 0 ? kNoTemperature : TemperatureByte(kelvin - 273);
 }
 
 // One command being answered: its CDB, the admin commands it needs (each issued at most once) and
@@ -354,14 +351,6 @@ std::vector<uint8_t> Inquiry(CTranslation& t) {
 
 // ---- LOG SENSE --------------------------------------------------------------------------------
 
-struct LogParameter {
-    uint16_t m_nCode;
-    std::vector<uint8_t> m_abValue;
-};
-// Binary list parameters (format and linking 11b), as temperature and informational exception
-// parameters are.
-constexpr uint8_t kBinaryListControl = 0x03;
-
 using LogBuilder = std::vector<LogParameter> (*)(CTranslation&);
 
 std::vector<LogParameter> SupportedLogPages(CTranslation&);
@@ -371,10 +360,8 @@ std::vector<LogParameter> Temperature(CTranslation& t) {
     const auto* smart = t.SmartHealth();
     if (controller == nullptr || smart == nullptr)
         return {};
-    return {
-        {0x0000, {0x00, CelsiusByte(Le16(*smart, SmartCompositeTemperature))}},
-        {0x0001, {0x00, CelsiusByte(Le16(*controller, CtrlWctemp))}},
-    };
+    return TemperatureParameters(CelsiusByte(Le16(*smart, SmartCompositeTemperature)),
+                                 CelsiusByte(Le16(*controller, CtrlWctemp)));
 }
 
 std::vector<LogParameter> InformationalExceptions(CTranslation& t) {
@@ -433,33 +420,24 @@ std::vector<uint8_t> LogSense(CTranslation& t) {
     const std::vector<LogParameter> parameters = row->m_pfnBuild(t);
     if (t.Failed())
         return {};
-    std::vector<uint8_t> out(4, 0);
-    out[0] = static_cast<uint8_t>((row->m_bSavable ? 0x00 : 0x80) | page);
     if (page == 0x00) {
         if (pointer != 0) {
             t.Fail(kInvalidFieldInCdb);
             return {};
         }
+        std::vector<uint8_t> out(4, 0);
+        out[0] = static_cast<uint8_t>((row->m_bSavable ? 0x00 : 0x80) | page);
         for (const LogParameter& parameter : parameters)
             out.push_back(static_cast<uint8_t>(parameter.m_nCode));
-    } else {
-        // The list starts at the first parameter whose code is at least the parameter pointer.
-        if (!parameters.empty() && pointer > parameters.back().m_nCode) {
-            t.Fail(kInvalidFieldInCdb);
-            return {};
-        }
-        for (const LogParameter& parameter : parameters) {
-            if (parameter.m_nCode < pointer)
-                continue;
-            out.push_back(static_cast<uint8_t>(parameter.m_nCode >> 8));
-            out.push_back(static_cast<uint8_t>(parameter.m_nCode));
-            out.push_back(kBinaryListControl);
-            out.push_back(static_cast<uint8_t>(parameter.m_abValue.size()));
-            out.insert(out.end(), parameter.m_abValue.begin(), parameter.m_abValue.end());
-        }
+        PutBe(out, 2, out.size() - 4, 2);
+        return out;
     }
-    PutBe(out, 2, out.size() - 4, 2);
-    return out;
+    // The list starts at the first parameter whose code is at least the parameter pointer.
+    if (!parameters.empty() && pointer > parameters.back().m_nCode) {
+        t.Fail(kInvalidFieldInCdb);
+        return {};
+    }
+    return BuildLogPage(page, row->m_bSavable, parameters, pointer);
 }
 
 // ---- READ CAPACITY and REPORT LUNS ------------------------------------------------------------

@@ -58,7 +58,8 @@ Engine ViewerEngine(const DeviceIdentity& device, const uint8_t* cdb, int32_t cd
 
 CommandDecode DecodeOneCommand(const DeviceIdentity& device, const std::vector<uint8_t>& cdb,
                                const std::vector<uint8_t>& data, const std::vector<uint8_t>& sense,
-                               uint32_t systemError, Engine engine, DeviceQueryFn query, void* user) {
+                               uint32_t systemError, Engine engine, DeviceQueryFn query, void* user,
+                               const std::string& derivedFrom) {
     CommandDecode result;
     result.device = device;
     result.cdb.bytes = cdb;
@@ -66,6 +67,7 @@ CommandDecode DecodeOneCommand(const DeviceIdentity& device, const std::vector<u
         CLSPluginMaster master;
         master.SetDeviceInfo(device.vendor, device.product, device.deviceType, device.busType);
         master.SetDeviceQuery(query, user);
+        master.SetDerivedFrom(derivedFrom);
         result.dataLength = master.SetBuffers(Pointer(cdb), Length(cdb), Pointer(data), Length(data),
                                               Pointer(sense), Length(sense), systemError);
         result.decoderId = master.Identify(result.command, &result.expectedLength, &result.direction);
@@ -79,6 +81,7 @@ CommandDecode DecodeOneCommand(const DeviceIdentity& device, const std::vector<u
         decoder.m_strProductId = device.product;
         decoder.m_nDeviceType = device.deviceType;
         decoder.m_nBusType = device.busType;
+        decoder.m_strDerivedFrom = derivedFrom;
         result.dataLength = decoder.Prepare(Pointer(cdb), Length(cdb), Pointer(data), Length(data),
                                             Pointer(sense), Length(sense), systemError);
         result.decoderId = decoder.Identify(result.command);

@@ -54,10 +54,12 @@ struct CommandDecode {
 };
 
 // `query` and `user`: the device-query hook, for answers of a device that can still be asked
-// (the full engine only); none for offline decoding.
+// (the full engine only); none for offline decoding. `derivedFrom`: where the device layer took
+// data from that are no answer of the device's own; the decode notes it.
 CommandDecode DecodeOneCommand(const DeviceIdentity& device, const std::vector<uint8_t>& cdb,
                                const std::vector<uint8_t>& data, const std::vector<uint8_t>& sense,
                                uint32_t systemError, Engine engine,
-                               DatabaseEngine::DeviceQueryFn query = nullptr, void* user = nullptr);
+                               DatabaseEngine::DeviceQueryFn query = nullptr, void* user = nullptr,
+                               const std::string& derivedFrom = {});
 
 } // namespace DiskLensCli

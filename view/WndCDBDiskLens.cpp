@@ -29,6 +29,7 @@ void CWndCDBDiskLens::SetCommand(const uint8_t* cdb, int32_t cdbLength, const ui
     m_pData = hasData ? data : nullptr;
     m_nDataLength = hasData ? dataLength : 0;
     m_nGivenDataLength = m_nDataLength;
+    m_decoder.m_strDerivedFrom.clear();
     SetSense(nullptr, 0, 0);
 }
 
@@ -92,7 +93,7 @@ std::string CWndCDBDiskLens::WholeDecode(bool json) const {
     const DiskLensCli::CommandDecode decode = DiskLensCli::DecodeOneCommand(
         Identity(), bytes(m_pCdb, m_nCdbLength), bytes(m_pData, m_nGivenDataLength),
         bytes(m_pSense, m_nSenseLength), m_nSystemError, m_engine, m_decoder.m_pfnDeviceQuery,
-        m_decoder.m_pDeviceQueryUser);
+        m_decoder.m_pDeviceQueryUser, m_decoder.m_strDerivedFrom);
     std::ostringstream out;
     if (json)
         DiskLensCli::PrintJson(out, decode);

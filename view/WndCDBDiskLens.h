@@ -31,6 +31,9 @@ public:
                    int32_t busType) override;
     void SetCommand(const uint8_t* cdb, int32_t cdbLength, const uint8_t* data, int32_t dataLength) override;
     void SetSense(const uint8_t* sense, int32_t senseLength, uint32_t systemError) override;
+    // Where the device layer took the data from when they are no answer of the device's own
+    // (an ATA disk's temperature page); SetCommand clears it.
+    void SetDerivedFrom(const std::string& source) { m_decoder.m_strDerivedFrom = source; }
     void Decode(bool decodeFields) override;
     // The decoders' device-query hook, for answers of a device that can still be asked; null
     // for none.

@@ -123,6 +123,16 @@ constexpr const char* kUnknownCompanyError =
     "ERROR:  Firmware bug detected.  The value given for this IEEE OUI is not in our database and is likely\n"
     "due to a firmware bug.  Please refer to the IEEE OUI web site to validate this field.";
 
+constexpr const char* kUnlistedEui64CompanyWarning =
+    "WARNING:  This IEEE COMPANY_ID is not in our copy of the IEEE registry.  It may have been assigned\n"
+    "since; if not, the EUI-64 is not unique worldwide.  Please refer to the IEEE OUI web site to validate\n"
+    "this field.";
+// The U/L bit (bit 1 of the first byte) set outside the CID quadrant (second hex digit A): a
+// locally administered value, which the IEEE never assigns as a company ID.
+constexpr const char* kLocalEui64CompanyWarning =
+    "WARNING:  This IEEE COMPANY_ID is locally administered (bit 1 of its first byte is set) and is no\n"
+    "company ID the IEEE assigned: the EUI-64 is not unique worldwide.";
+
 constexpr const char* kNaaZeroError =
     "ERROR:  Firmware bug detected.  A Name Address Authority (NAA) value of 0h is invalid.";
 
@@ -138,18 +148,24 @@ CLSFieldWnd* FindNewField(CLSFieldWndArray& fields, int32_t firstNew, int32_t by
 }
 
 // An IEEE company identifier (OUI) that the registry does not list is almost always a firmware
-// that filled in a placeholder. EUI-64 designators are also held to a non-zero identifier.
+// that filled in a placeholder of an NAA designator. SPC asks an EUI-64 based designator for a
+// company ID the IEEE assigned too, but an EUI-64 outside a registry copy that may be older than
+// the drive is worth a warning only; its 000000h, though assigned, marks an unset placeholder.
 void CheckCompanyIdentifier(CLSFieldWndArray& fields, const CLSDatabase& context, int32_t firstNew,
-                            int32_t byte, int32_t bit, bool zeroIsInvalid) {
+                            int32_t byte, int32_t bit, bool eui64) {
     CLSFieldWnd* field = FindNewField(fields, firstNew, byte, bit);
     if (field == nullptr)
         return;
     const uint32_t oui = GetFieldValue(*field, context, 1);
-    const char* company = (zeroIsInvalid && oui == 0) ? nullptr : FindCompanyName(oui);
-    if (company != nullptr)
+    const char* company = eui64 && oui == 0 ? nullptr : FindCompanyName(oui);
+    if (company != nullptr) {
         field->m_strValue += StringPrintf(" (%s)", company);
-    else
+    } else if (!eui64) {
         AttachError(*field, kUnknownCompanyError);
+    } else {
+        const bool local = (oui & 0x020000) != 0 && (oui & 0x0F0000) != 0x0A0000;
+        AttachWarning(*field, local ? kLocalEui64CompanyWarning : kUnlistedEui64CompanyWarning);
+    }
 }
 
 void DecodeEui64Designator(CLSFieldWndArray& fields, const CLSDatabase& context, int32_t start,

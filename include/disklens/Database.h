@@ -72,6 +72,11 @@ public:
     int32_t m_nSenseLength = 0;
     uint32_t m_nSystemError = 0; // OS error code or NTSTATUS of the pass-through call
 
+    // Set when the data are no answer of the device's own but a page the device layer laid out
+    // from other commands' answers (an ATA disk's temperature through ATA PASS-THROUGH): names
+    // the source, and the decode of the data says so in a note on its first field.
+    std::string m_strDerivedFrom;
+
     std::string m_strCommandName;
     int32_t m_nDataDirection = DirectionNotGiven;
     int32_t m_nExpectedLength = -1;

@@ -172,6 +172,9 @@ public:
 
     void SetDeviceInfo(const std::string& vendorId, const std::string& productId, int32_t deviceType,
                        int32_t busType);
+    // Names where the device layer took the data from when they are no answer of the device's
+    // own (see CLSDatabase::m_strDerivedFrom); empty for a device's answer.
+    void SetDerivedFrom(const std::string& source);
     // Installs the device-query hook in every decoder; null removes it.
     void SetDeviceQuery(DeviceQueryFn query, void* user, const uint32_t (&params)[4] = {});
     // Returns the data length to decode and show.

@@ -68,6 +68,42 @@ settle() {
     return 1
 }
 
+# Waits until the number of NVMe namespaces in /nvme-namespaces have their block node in /dev,
+# then records what sysfs shows of each: "namespace NODE" followed by "key [value]" lines of the
+# namespace and of its controller, one empty line after each.
+settle_nvme() {
+    local want tries=0 count n c a v
+    read -r want </nvme-namespaces
+    while :; do
+        count=0
+        for n in /sys/class/nvme/nvme*/nvme*n*; do
+            [ -e "$n/nsid" ] && [ -b "/dev/${n##*/}" ] && count=$((count + 1))
+        done
+        [ "$count" -ge "$want" ] && break
+        tries=$((tries + 1))
+        [ $tries -lt 200 ] || { fail "only $count of $want NVMe namespaces settled"; break; }
+        sleep 0.1
+    done
+    for n in /sys/class/nvme/nvme*/nvme*n*; do
+        [ -e "$n/nsid" ] || continue
+        c=${n%/*}
+        echo "namespace /dev/${n##*/}"
+        echo "controller [${c##*/}]"
+        for a in model serial firmware_rev; do
+            IFS= read -r v <"$c/$a" && echo "$a [$v]"
+        done
+        for a in nsid eui nguid wwid; do
+            [ -e "$n/$a" ] && IFS= read -r v <"$n/$a" && echo "$a [$v]"
+        done
+        # The composite temperature as the kernel's own hwmon driver reads it, in millidegrees.
+        for a in "$c"/hwmon*/temp1_input "$c"/device/hwmon/hwmon*/temp1_input; do
+            [ -e "$a" ] && IFS= read -r v <"$a" && echo "temp1_input [$v]" && break
+        done
+        echo
+    done >/out/nvme.txt
+    mkdir -p /out/nvme
+}
+
 # One "key value" line per fact, units separated by an empty line. Attributes are read with
 # the shell's own read: under emulation every fork costs, and padding must stay visible.
 dump_sysfs() {
@@ -242,6 +278,7 @@ while read -r scene units ptype vendor product revision options; do
     if [ "$ptype" = - ]; then
         # The emulated units first, so that they keep the same host numbers from run to run.
         settle "$units"
+        settle_nvme
         continue
     fi
     grep -q "^scsi_debug " /proc/modules && unload_scsi_debug
@@ -265,6 +302,12 @@ done </scenes
 
 # The QEMU units last, so that the whole-set commands cannot change what the scenes' checks see.
 grep -q "^scsi_debug " /proc/modules && unload_scsi_debug
+# The identification VPD pages of every NVMe namespace, by its node.
+for node in $(grep '^namespace ' /out/nvme.txt | cut -d' ' -f2); do
+    n=${node##*/}
+    cli "/out/nvme/$n-vpd-80" send "$node" --cdb "12 01 80 00 FC 00" --json
+    cli "/out/nvme/$n-vpd-83" send "$node" --cdb "12 01 83 00 FC 00" --json
+done
 cli /out/qemu-list list --json
 # One file per unit: a unit that hangs a command costs only its own capture.
 for i in $(grep -o '"index": *[0-9]*' /out/qemu-list.json | grep -o '[0-9]*$'); do

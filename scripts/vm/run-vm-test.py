@@ -59,6 +59,8 @@ def main():
 
     scenes = work / "scenes"
     scenes.write_text(vmmachine.scene_lines())
+    nvme = work / "nvme-namespaces"
+    nvme.write_text(f"{len(vmmachine.NVME_UNITS)}\n")
     modules = work / "modules"
     modules.write_text("\n".join(vmmachine.BOOT_MODULES) + "\n")
     initrd = work / "initrd.gz"
@@ -66,6 +68,7 @@ def main():
         "bin/disklens-cli": (args.cli, 0o755),
         "scenes": (scenes, 0o644),
         "modules": (modules, 0o644),
+        "nvme-namespaces": (nvme, 0o644),
     }, moddir, vmmachine.BOOT_MODULES + [vmmachine.SCENE_MODULE])
     console = work / "console.log"
     results = work / "results.tar"

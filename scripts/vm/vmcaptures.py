@@ -13,8 +13,6 @@ from pathlib import Path
 import vmboot
 import vmmachine
 
-# A unit's capture must hold at least this many answered commands to count as the whole set.
-MIN_RESPONSES = 20
 # Bytes kept of an answer that left the whole buffer unwritten.
 UNWRITTEN_KEPT = 64
 
@@ -35,7 +33,7 @@ def _unit_of(name, device):
             if s.name == scene:
                 return s.unit, s
         return None, None
-    for unit in vmmachine.QEMU_UNITS:
+    for unit in vmmachine.QEMU_UNITS + vmmachine.NVME_UNITS:
         if device.get("vendor") == unit.vendor and device.get("product") == unit.product:
             return unit, None
     return None, None
@@ -146,7 +144,8 @@ def collect(out, dest, kernel, report, host_cli=None):
     dest.mkdir(parents=True, exist_ok=True)
     qemu = _qemu_version()
     written = []
-    expected = {u.fixture for u in vmmachine.QEMU_UNITS} | {s.unit.fixture for s in vmmachine.SCENES}
+    expected = ({u.fixture for u in vmmachine.QEMU_UNITS + vmmachine.NVME_UNITS}
+                | {s.unit.fixture for s in vmmachine.SCENES})
     for path in sorted(folder.glob("*.json")) if folder.is_dir() else []:
         if path.name.endswith(".run.json"):
             continue
@@ -169,7 +168,7 @@ def collect(out, dest, kernel, report, host_cli=None):
                                                       f"{devices[0].get('product')}"):
             continue
         answered = [r for r in devices[0].get("responses", []) if r.get("status") == 0 and not r.get("systemError")]
-        report.expect(len(answered) >= MIN_RESPONSES, where,
+        report.expect(len(answered) >= unit.min_answered, where,
                       f"only {len(answered)} commands answered with GOOD status")
         devices[0]["responses"] = [_trim(r, devices[0], host_cli) for r in devices[0].get("responses", [])]
         fixture = {"format": replay.get("format"), "version": replay.get("version"),

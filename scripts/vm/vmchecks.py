@@ -8,6 +8,7 @@ the drive while a device list was held open. The expectations come from vmmachin
 record, never from the CLI's output alone.
 """
 
+import dataclasses
 import json
 import subprocess
 from pathlib import Path
@@ -39,8 +40,9 @@ NOT_READY, UNIT_ATTENTION, ILLEGAL_REQUEST = 2, 6, 5
 # The temperature page of scsi_debug: parameter 0000h holds 38 degrees Celsius.
 SCSI_DEBUG_TEMPERATURE = 38
 
-# Upper-level drivers in the order the device list takes them; unclaimed units come last.
-DRIVER_ORDER = ["sr", "sd", "st", "ch", None]
+# Upper-level drivers in the order the device list takes them, NVMe namespaces (disks without a
+# SCSI unit) right after sd's disks; unclaimed units come last.
+DRIVER_ORDER = ["sr", "sd", "nvme", "st", "ch", None]
 
 
 GROUP_ORDER = ["Hard Drives / Optical Drives", "CD/DVD/BD Drives", "Tape Drives", "Other Device Types"]
@@ -82,14 +84,48 @@ def attr(unit, key):
     return value[1:-1] if value.startswith("[") and value.endswith("]") else value
 
 
+def is_nvme(unit):
+    """Whether a record is an NVMe namespace of the guest's nvme.txt rather than a SCSI unit."""
+    return "namespace" in unit
+
+
+def parse_nvme(text):
+    """Namespaces of the guest's nvme.txt: [{key: [values]}], "namespace" holding the node."""
+    namespaces = []
+    current = None
+    for line in text.splitlines():
+        if not line.strip():
+            current = None
+            continue
+        key, _, value = line.partition(" ")
+        if key == "namespace":
+            current = {}
+            namespaces.append(current)
+        if current is not None:
+            current.setdefault(key, []).append(value)
+    return namespaces
+
+
+def nvme_celsius(rec):
+    """The composite temperature as a SCSI temperature parameter carries it: the controller's
+    kelvins less 273. The kernel's hwmon reports (kelvins - 273.15) in millidegrees."""
+    milli = attr(rec, "temp1_input")
+    return round(int(milli) / 1000 + 273.15) - 273 if milli.lstrip("-").isdigit() else None
+
+
 def driver_of(unit):
+    if is_nvme(unit):
+        return "nvme"
     link = unit.get("driver", ["-"])[0]
     return None if link == "-" else link.rsplit("/", 1)[-1]
 
 
 def path_of(name, unit):
     """The path the device list should show for this unit: the node of its upper-level driver,
-    or for a unit no driver claimed, its SCSI host (the unit is then known by its address)."""
+    or for a unit no driver claimed, its SCSI host (the unit is then known by its address); for an
+    NVMe namespace its block node."""
+    if is_nvme(unit):
+        return unit["namespace"][0]
     driver = driver_of(unit)
     if driver is None:
         return f"/sys/class/scsi_host/host{hctl(name)[0]}"
@@ -172,8 +208,50 @@ def check_all(out, host_cli, work):
             report.fail(f"scene {scene.name}", "the guest recorded nothing")
             continue
         SceneCheck(scene, folder, host_cli, Path(work), report).run()
+    check_nvme_identity(Path(out), report)
     check_unprivileged(Path(out) / "unprivileged", report)
     return report.failures
+
+
+# The one finding QEMU's default EUI-64 draws, and rightly: 52h has the locally administered bit.
+LOCAL_EUI64_WARNING = ("WARNING:  This IEEE COMPANY_ID is locally administered (bit 1 of its first byte is set) "
+                       "and is no\ncompany ID the IEEE assigned: the EUI-64 is not unique worldwide.")
+
+
+def check_nvme_identity(out, report):
+    """VPD pages 80h and 83h of each NVMe namespace: the serial number and EUI-64 QEMU was given."""
+    record = out / "nvme.txt"
+    namespaces = parse_nvme(record.read_text()) if record.exists() else []
+    for unit in vmmachine.NVME_UNITS:
+        for rec in namespaces:
+            if attr(rec, "model").strip() != unit.product:
+                continue
+            node = rec["namespace"][0].rsplit("/", 1)[-1]
+            where = f"NVMe {node}"
+            serial = Output(out / "nvme" / f"{node}-vpd-80")
+            ident = Output(out / "nvme" / f"{node}-vpd-83")
+            if not report.expect(isinstance(serial.json, dict) and serial.json.get("ok")
+                                 and isinstance(ident.json, dict) and ident.json.get("ok"), where,
+                                 f"VPD 80h: {serial.describe()}; 83h: {ident.describe()}"):
+                continue
+            data = hex_bytes(serial.json["data"].get("bytes"))
+            shown = bytes(data[4:4 + ((data[2] << 8) | data[3])]).decode("ascii", "replace") if len(data) >= 4 else ""
+            report.expect(shown == unit.serial, where, f"VPD 80h holds {shown!r}, not {unit.serial!r}")
+            report.expect(not findings(serial.json), where, f"VPD 80h findings: {findings(serial.json)}")
+            data = hex_bytes(ident.json["data"].get("bytes"))
+            want = hex_bytes(unit.eui64)
+            eui = [data[at + 4:at + 4 + data[at + 3]] for at in _designators(data) if data[at + 1] & 0x0F == 2]
+            report.expect(eui == [want], where, f"VPD 83h EUI-64 designators {eui}, not [{unit.eui64}]")
+            messages = [f.get("message") for f in ident.json["data"].get("fields", []) if f.get("message")]
+            report.expect(messages == [LOCAL_EUI64_WARNING], where, f"VPD 83h findings: {messages}")
+
+
+def _designators(page):
+    """Offsets of the designation descriptors in a Device Identification page."""
+    at, end = 4, min(len(page), 4 + ((page[2] << 8) | page[3]) if len(page) >= 4 else 0)
+    while at + 4 <= end:
+        yield at
+        at += 4 + page[at + 3]
 
 
 def check_unprivileged(folder, report):
@@ -278,6 +356,30 @@ class SceneCheck:
             self.units.append((unit, name, rec))
         extra = len(sysfs) - len(self.units)
         self.report.expect(extra <= 0, self.where, f"VM set-up: {extra} unexpected unit(s) in sysfs")
+        return ok and self.find_namespaces()
+
+    def find_namespaces(self):
+        """The NVMe namespaces, as the kernel recorded them; the unit table's entry takes the
+        revision and temperature that QEMU derives itself (from its version, a constant)."""
+        record = self.folder.parent / "nvme.txt"
+        namespaces = parse_nvme(record.read_text()) if record.exists() else []
+        ok = True
+        for unit in vmmachine.NVME_UNITS:
+            matches = [rec for rec in namespaces if attr(rec, "model").strip() == unit.product]
+            if len(matches) != 1:
+                self.report.fail(self.where, f"the VM shows {len(matches)} namespaces for the {unit.key}")
+                ok = False
+                continue
+            rec = matches[0]
+            ok &= self.report.expect(attr(rec, "serial").strip() == unit.serial, self.where,
+                                     f"VM set-up: {unit.key} has serial {attr(rec, 'serial')!r}")
+            celsius = nvme_celsius(rec)
+            ok &= self.report.expect(celsius is not None, self.where,
+                                     f"VM set-up: no hwmon temperature for the {unit.key}")
+            unit = dataclasses.replace(unit, revision=attr(rec, "firmware_rev").strip(), celsius=celsius or 0)
+            self.units.append((unit, "nvme", rec))
+        extra = len(namespaces) - len(vmmachine.NVME_UNITS)
+        self.report.expect(extra <= 0, self.where, f"VM set-up: {extra} unexpected NVMe namespace(s)")
         return ok
 
     # -- list --json -----------------------------------------------------------------------------
@@ -320,7 +422,7 @@ class SceneCheck:
         in_order = sorted(entries, key=lambda e: e["index"])
         ranks = [rank[e["path"]] for e in in_order if e["path"] in rank]
         self.report.expect(ranks == sorted(ranks), where,
-                           f"indices not in driver order sr, sd, st, ch, unclaimed: "
+                           f"indices not in driver order sr, sd, nvme, st, ch, unclaimed: "
                            f"{[e['path'] for e in in_order]}")
         groups = [GROUP_ORDER.index(e["group"]) if e["group"] in GROUP_ORDER else -1 for e in entries]
         self.report.expect(groups == sorted(groups), where,
@@ -329,6 +431,9 @@ class SceneCheck:
 
     def check_entry(self, entry, unit, name, rec, where):
         claimed = driver_of(rec) is not None
+        if is_nvme(rec):
+            # No SCSI address: the namespace is reached through its controller.
+            self.report.expect(entry["address"] is None, where, f"address {entry['address']!r}, not null")
         want = {
             "group": group_of(unit.device_type),
             "displayName": f"{unit.vendor} {unit.product}",
@@ -341,6 +446,8 @@ class SceneCheck:
         }
         for key, value in want.items():
             self.report.expect(entry.get(key) == value, where, f"{key} is {entry.get(key)!r}, not {value!r}")
+        if is_nvme(rec):
+            return
         h, c, t, l = hctl(name)
         address = {"port": h, "pathId": c, "targetId": t, "lun": l}
         if claimed:
@@ -356,6 +463,8 @@ class SceneCheck:
         """"ok", or the sense key that the failure must carry."""
         if command in ("inquiry", "vpd-pages"):
             return "ok"
+        if command == "temperature" and unit.temperature:
+            return unit.temperature
         if unit.log_sense == "illegal request":
             return ILLEGAL_REQUEST
         if unit.log_sense == "not ready":
@@ -411,8 +520,9 @@ class SceneCheck:
 
     def check_inquiry(self, j, data, unit, where):
         fields = {f["name"]: f for f in j["data"].get("fields", [])}
+        # INQUIRY holds four characters of revision; an NVMe controller's firmware revision has 8.
         for name, value in (("Vendor ID", unit.vendor), ("Product ID", unit.product),
-                            ("Product Revision Level", unit.revision)):
+                            ("Product Revision Level", unit.revision[:4].strip())):
             field = fields.get(name)
             shown = field and str(field.get("value", "")).strip().strip('"').strip()
             self.report.expect(shown == value, where, f"{name} shows {shown!r}, not {value!r}")
@@ -429,12 +539,20 @@ class SceneCheck:
                            f"no temperature page in the supported log pages {data[:16]}")
 
     def check_temperature(self, j, data, unit, where):
-        want = f"{SCSI_DEBUG_TEMPERATURE} Celsius or {SCSI_DEBUG_TEMPERATURE * 9 / 5 + 32:.1f} Fahrenheit"
-        self.report.expect(len(data) > 9 and data[9] == SCSI_DEBUG_TEMPERATURE, where,
-                           f"temperature byte 9 is {data[9:10]}")
-        shown = [f.get("value") for f in j["data"].get("fields", [])
-                 if f.get("name") == "Temperature" and f.get("startByte") == 9]
+        celsius = unit.celsius or SCSI_DEBUG_TEMPERATURE
+        want = f"{celsius} Celsius or {celsius * 9 / 5 + 32:.1f} Fahrenheit"
+        self.report.expect(len(data) > 9 and data[9] == celsius, where,
+                           f"temperature byte 9 is {data[9:10]}, not {celsius}")
+        fields = j["data"].get("fields", [])
+        shown = [f.get("value") for f in fields if f.get("name") == "Temperature" and f.get("startByte") == 9]
         self.report.expect(shown == [want], where, f"the Temperature field at byte 9 shows {shown}, not {want!r}")
+        # A page read another way says where from: in the JSON and in a note of the decode.
+        self.report.expect(j.get("derivedFrom", "") == unit.derived_from, where,
+                           f"derivedFrom is {j.get('derivedFrom')!r}, not {unit.derived_from!r}")
+        if unit.derived_from:
+            first = (fields[0].get("message") or "") if fields else ""
+            self.report.expect(f"Note:  {unit.derived_from}" in first, where,
+                               f"the decode's first field carries no note of the source: {first[:120]!r}")
 
     # -- a device addressed by its node -----------------------------------------------------------
 

@@ -7,13 +7,13 @@ identity is written down once.
 from dataclasses import dataclass, field
 
 # Storage bus types as the device layer numbers them.
-BUS_SCSI, BUS_ATAPI, BUS_USB, BUS_SATA = 1, 2, 7, 11
+BUS_SCSI, BUS_ATAPI, BUS_USB, BUS_SATA, BUS_NVME = 1, 2, 7, 11, 17
 
 # Modules the guest loads at boot, in this order; scsi_debug is loaded per scene.
 BOOT_MODULES = [
     "virtio_pci", "virtio_scsi", "virtio_console",
     "sd_mod", "sr_mod", "st", "ch", "sg",
-    "ahci", "xhci_pci", "usb_storage",
+    "ahci", "xhci_pci", "usb_storage", "nvme",
 ]
 SCENE_MODULE = "scsi_debug"
 
@@ -32,6 +32,16 @@ class Unit:
     log_sense: str = "illegal request"
     fixture: str = ""    # name of its whole-set capture under tests/fixtures/real
     answered_by: str = ""  # what produces its SCSI answers, when not the emulated device itself
+    # How the temperature command ends when it differs from log_sense: "ok" for a temperature
+    # page read another way, with the degrees Celsius it must show and where it came from.
+    temperature: str = ""
+    celsius: int = 0
+    derived_from: str = ""
+    serial: str = ""     # the unit serial number VPD page 80h must carry
+    # Commands of the whole read-only set it must answer with GOOD status: an NVMe namespace
+    # answers only the commands the translation has rows for.
+    min_answered: int = 20
+    eui64: str = ""      # the EUI-64 designator VPD page 83h must carry, in hex
 
 
 def _null_drive(name, size):
@@ -39,6 +49,11 @@ def _null_drive(name, size):
 
 
 MiB = 1 << 20
+
+# The temperature QEMU's emulated ATA disk reports in SMART READ DATA: attribute BEh (airflow
+# temperature) with raw value 1Fh; it has no attribute C2h and no device statistics log.
+QEMU_ATA_CELSIUS = 31
+QEMU_ATA_DERIVED_FROM = "Derived from ATA SMART attribute 190 (airflow temperature)"
 
 QEMU_UNITS = [
     Unit("virtio-scsi disk", "DLQEMU", "VirtualDisk", "1.23", 0, BUS_SCSI, "virtio_scsi",
@@ -60,7 +75,9 @@ QEMU_UNITS = [
          _null_drive("sata0", 64 * MiB) + [
              "-device", "ide-hd,bus=ide.0,drive=sata0,model=DLATA SataDisk,serial=DL-SATA-1,ver=DL01"],
          fixture="qemu-ahci-disk-libata",
-         answered_by="the guest kernel's libata SCSI-ATA translation over QEMU's emulated ATA disk"),
+         answered_by="the guest kernel's libata SCSI-ATA translation over QEMU's emulated ATA disk",
+         # libata refuses LOG SENSE; QEMU's SMART data carry the temperature attribute.
+         temperature="ok", celsius=QEMU_ATA_CELSIUS, derived_from=QEMU_ATA_DERIVED_FROM),
     # QEMU's ATAPI INQUIRY has a fixed vendor and product; only the revision can be given.
     Unit("ATAPI CD-ROM", "QEMU", "QEMU DVD-ROM", "DL02", 5, BUS_ATAPI, "ahci",
          _null_drive("atapi0", 4 * MiB) + ["-device", "ide-cd,bus=ide.1,drive=atapi0,ver=DL02"],
@@ -71,6 +88,20 @@ QEMU_UNITS = [
              "-device", "usb-bot,bus=xhci.0,id=bot0",
              "-device", "scsi-hd,bus=bot0.0,drive=usb0,vendor=DLUSB,product=UsbDisk,ver=7.77,"
                         "serial=DL-USB-1"], fixture="qemu-usb-bot-disk"),
+]
+
+# NVMe namespaces: no SCSI unit in sysfs, listed as disks after the SCSI ones and answered by
+# DiskLens' own translation. QEMU names the controller's model itself and takes its firmware
+# revision from its own version; the namespace gets QEMU's default EUI-64.
+NVME_UNITS = [
+    Unit("NVMe namespace", "NVMe", "QEMU NVMe Ctrl", "", 0, BUS_NVME, "nvme",
+         _null_drive("nvm0", 64 * MiB) + [
+             "-device", "nvme,id=nvme0,serial=DL-NVME-0001",
+             "-device", "nvme-ns,bus=nvme0,drive=nvm0,nsid=1,eui64-default=on"],
+         log_sense="ok", fixture="qemu-nvme-namespace", serial="DL-NVME-0001", min_answered=12,
+         # QEMU's default: its locally administered prefix 52-54-00, then a count of namespaces.
+         eui64="52 54 00 00 00 00 00 01",
+         answered_by="DiskLens' SCSI-to-NVMe translation over QEMU's emulated NVMe controller"),
 ]
 
 # Controllers the units above hang on. q35 brings its own AHCI controller (bus "ide").
@@ -119,6 +150,6 @@ def scene_lines():
 
 def qemu_devices():
     args = list(QEMU_CONTROLLERS)
-    for unit in QEMU_UNITS:
+    for unit in QEMU_UNITS + NVME_UNITS:
         args += unit.qemu
     return args

@@ -321,6 +321,51 @@ TEST_F(MainDialogTest, ShortTransferIsDecodedWithTheReturnedLength) {
     EXPECT_EQ(View()->DataLength(), 36);
 }
 
+// A SATA disk behind libata refuses the temperature page; the view shows the page read through
+// ATA PASS-THROUGH (SMART READ DATA) under the LOG SENSE it asked for, with the note of its source,
+// and the next command's decode carries no such note.
+TEST_F(MainDialogTest, SataTemperatureIsReadThroughAtaPassThroughAndNoted) {
+    std::vector<uint8_t> smart(512, 0x00);
+    smart[0] = 0x10;
+    const uint8_t attribute[12] = {0xC2, 0x22, 0x00, 100, 100, 31, 0, 15, 0, 48, 0, 0};
+    std::copy(std::begin(attribute), std::end(attribute), smart.begin() + 2);
+    uint8_t sum = 0;
+    for (size_t i = 0; i < 511; ++i)
+        sum = static_cast<uint8_t>(sum + smart[i]);
+    smart[511] = static_cast<uint8_t>(0x100 - sum);
+    Open({{"/dev/sda",
+           "ATA",
+           "Disk A",
+           0x00,
+           11,
+           {{kInquiryCdb, 0, InquiryData(0, "ATA", "Disk A", 36)},
+            {"4D 00 4D 00 00 00 00 10 00 00", 2, {}, Sense(0x05, 0x24)},
+            {"12 01 00 00 FF 00", 0, {0x00, 0x00, 0x00, 0x03, 0x00, 0x80, 0x89}},
+            {"85 09 0E 00 00 00 01 00 04 00 05 00 00 00 2F 00", 2, {}, Sense(0x0B, 0x00)},
+            {"85 08 0E 00 D0 00 01 00 00 00 4F 00 C2 00 B0 00", 0, smart}}}});
+    SelectDeviceIndex(0);
+    SelectCommand("Log Sense - Device Temperature");
+    ASSERT_TRUE(ShowsDecode());
+    EXPECT_EQ(View()->CdbFields()[0].m_strValue.substr(0, 3), "4Dh");
+    const DatabaseEngine::CLSFieldWndArray& data = View()->DataFields();
+    ASSERT_GT(data.GetCount(), 0);
+    EXPECT_NE(data[0].m_strMessage.find("Note:  Derived from ATA SMART attribute 194 (temperature)"),
+              std::string::npos)
+        << data[0].m_strMessage;
+    bool shown = false;
+    for (const DatabaseEngine::CLSFieldWnd& field : data) {
+        shown |= field.m_strName == "Temperature" && field.m_nStartByte == 9 &&
+                 field.m_strValue.rfind("31 Celsius", 0) == 0;
+        EXPECT_NE(field.m_nHighlight, DatabaseEngine::Error) << field.m_strName;
+        EXPECT_NE(field.m_nHighlight, DatabaseEngine::Warning) << field.m_strName;
+    }
+    EXPECT_TRUE(shown) << "no Temperature field of 31 degrees at byte 9";
+
+    SelectCommand("Device Inquiry");
+    ASSERT_TRUE(ShowsDecode());
+    EXPECT_EQ(View()->DataFields()[0].m_strMessage.find("Note:"), std::string::npos);
+}
+
 TEST_F(MainDialogTest, SafteSuffixReachesTheDecoderButNotTheList) {
     const auto processor = [](const char* path, const char* product, bool safte) {
         const std::vector<uint8_t> inquiry = InquiryData(3, "DELL", product, 96, safte);

@@ -17,6 +17,13 @@ namespace {
 constexpr const char* kUnknownCompany =
     "ERROR:  Firmware bug detected.  The value given for this IEEE OUI is not in our database and is likely\n"
     "due to a firmware bug.  Please refer to the IEEE OUI web site to validate this field.";
+constexpr const char* kUnlistedEui64 =
+    "WARNING:  This IEEE COMPANY_ID is not in our copy of the IEEE registry.  It may have been assigned\n"
+    "since; if not, the EUI-64 is not unique worldwide.  Please refer to the IEEE OUI web site to validate\n"
+    "this field.";
+constexpr const char* kLocalEui64 =
+    "WARNING:  This IEEE COMPANY_ID is locally administered (bit 1 of its first byte is set) and is no\n"
+    "company ID the IEEE assigned: the EUI-64 is not unique worldwide.";
 constexpr const char* kNaaZero =
     "ERROR:  Firmware bug detected.  A Name Address Authority (NAA) value of 0h is invalid.";
 constexpr const char* kZeroRelativePort = "ERROR:  Firmware bug detected.  This value should not be zero.";
@@ -130,7 +137,8 @@ TEST(Designators, CompanyIdentifierIsLookedUp) {
         const char* name;
         int32_t type;
         const char* bytes;
-        const char* companyPrefix; // nullptr: the unknown-company error
+        const char* companyPrefix;     // nullptr: a finding
+        const char* warning = nullptr; // the finding's text when it is a warning, else the error
     };
     const Case cases[] = {
         {"NAA 5", DesignatorNaa, "50 00 C5 00 12 34 56 78", "000C50h (Seagate"},
@@ -140,7 +148,13 @@ TEST(Designators, CompanyIdentifierIsLookedUp) {
         {"NAA 2", DesignatorNaa, "2A BC 00 0C 50 12 34 56", "000C50h (Seagate"},
         {"NAA 6", DesignatorNaa, "60 00 C5 00 12 34 56 78 00 00 00 00 00 00 00 01", "000C50h (Seagate"},
         {"EUI-64", DesignatorEui64, "00 0C 50 11 22 33 44 55", "000C50h (Seagate"},
-        {"EUI-64 with 000000h", DesignatorEui64, "00 00 00 11 22 33 44 55", nullptr},
+        // An EUI-64's company ID outside the registry copy is a warning, never a firmware bug.
+        {"EUI-64 with 000000h", DesignatorEui64, "00 00 00 11 22 33 44 55", nullptr, kUnlistedEui64},
+        {"EUI-64 with an OUI nobody holds", DesignatorEui64, "F4 FF FE 11 22 33 44 55", nullptr,
+         kUnlistedEui64},
+        {"EUI-64 in the CID quadrant", DesignatorEui64, "1A 2B 3C 11 22 33 44 55", nullptr, kUnlistedEui64},
+        // QEMU's default: 52h has the locally administered bit set.
+        {"EUI-64, locally administered", DesignatorEui64, "52 54 00 00 00 00 00 01", nullptr, kLocalEui64},
         {"EUI-64 with directory", DesignatorEui64, "00 0C 50 11 22 33 44 55 00 00 00 07", "000C50h (Seagate"},
         {"EUI-64 extended", DesignatorEui64, "45 58 54 45 4E 53 4E 31 00 0C 50 11 22 33 44 55",
          "000C50h (Seagate"},
@@ -154,6 +168,9 @@ TEST(Designators, CompanyIdentifierIsLookedUp) {
             EXPECT_THAT(company->m_strValue, StartsWith(c.companyPrefix));
             EXPECT_EQ(company->m_strMessage, "");
             EXPECT_EQ(company->m_nHighlight, Shade2);
+        } else if (c.warning != nullptr) {
+            EXPECT_EQ(company->m_strMessage, c.warning);
+            EXPECT_EQ(company->m_nHighlight, Warning);
         } else {
             EXPECT_EQ(company->m_strMessage, kUnknownCompany);
             EXPECT_EQ(company->m_nHighlight, Error);

@@ -41,17 +41,18 @@ Bytes StatisticsPage(uint64_t current, uint64_t maximum, uint8_t pageNumber = 0x
 
 // SMART READ DATA with a few attributes, the temperature one (C2h) holding `celsius` in its raw
 // value's low byte and minimum and maximum above it, as desktop drives keep them; checksummed.
-Bytes SmartData(uint8_t celsius, bool withTemperature = true) {
+// SMART data whose attribute `temperatureId` holds `celsius`; C6h is no temperature attribute.
+Bytes SmartData(uint8_t celsius, uint8_t temperatureId = 0xC2) {
     Bytes data(512, 0);
     data[0] = 0x10;
-    const uint8_t ids[] = {0x01, 0x09, withTemperature ? uint8_t{0xC2} : uint8_t{0xBE}, 0xC5};
+    const uint8_t ids[] = {0x01, 0x09, temperatureId, 0xC5};
     for (size_t i = 0; i < std::size(ids); ++i) {
         const size_t at = 2 + 12 * i;
         data[at] = ids[i];
         data[at + 1] = 0x22;
         data[at + 3] = 100;
         data[at + 4] = 100;
-        data[at + 5] = ids[i] == 0xC2 ? celsius : 0x10;
+        data[at + 5] = ids[i] == temperatureId ? celsius : 0x10;
         data[at + 7] = 15; // lowest
         data[at + 9] = 48; // highest
     }
@@ -115,8 +116,14 @@ TEST(AtaTemperature, DeviceStatisticsGiveTemperatureAndReference) {
 }
 
 TEST(AtaTemperature, SmartDataGiveTemperatureOnly) {
-    EXPECT_EQ(Hex(TemperaturePageFromSmartData(SmartData(31))), "8D00000C00000302001F0001030200FF");
-    EXPECT_EQ(Hex(TemperaturePageFromSmartData(SmartData(31, false))), "");
+    const char* source = nullptr;
+    EXPECT_EQ(Hex(TemperaturePageFromSmartData(SmartData(31), &source)), "8D00000C00000302001F0001030200FF");
+    EXPECT_STREQ(source, kDerivedFromSmartData);
+    // Airflow temperature stands in for a drive without C2h (QEMU's emulated disk answers so).
+    EXPECT_EQ(Hex(TemperaturePageFromSmartData(SmartData(29, 0xBE), &source)),
+              "8D00000C00000302001D0001030200FF");
+    EXPECT_STREQ(source, kDerivedFromSmartAirflow);
+    EXPECT_EQ(Hex(TemperaturePageFromSmartData(SmartData(31, 0xC6))), "");
     Bytes corrupt = SmartData(31);
     corrupt[7] ^= 0x01;
     EXPECT_EQ(Hex(TemperaturePageFromSmartData(corrupt)), "") << "checksum";

@@ -20,6 +20,8 @@ ScsiCommand AtaSmartReadDataCommand();
 // Where a derived temperature page came from; shown beside the page in its decode.
 inline constexpr const char* kDerivedFromDeviceStatistics = "Derived from ATA device statistics";
 inline constexpr const char* kDerivedFromSmartData = "Derived from ATA SMART attribute 194 (temperature)";
+inline constexpr const char* kDerivedFromSmartAirflow =
+    "Derived from ATA SMART attribute 190 (airflow temperature)";
 
 // A temperature log page (parameters 0000h temperature and 0001h reference temperature, degrees
 // Celsius, FFh where unknown) from the temperature statistics page: the current temperature and
@@ -28,11 +30,23 @@ inline constexpr const char* kDerivedFromSmartData = "Derived from ATA SMART att
 std::vector<uint8_t> TemperaturePageFromDeviceStatistics(std::span<const uint8_t> page);
 
 // The same from SMART READ DATA: the raw value's low byte of attribute C2h, the temperature in
-// degrees Celsius on every drive that has the attribute; no reference temperature. Empty when the
-// data fail their checksum or have no such attribute.
-std::vector<uint8_t> TemperaturePageFromSmartData(std::span<const uint8_t> data);
+// degrees Celsius on every drive that has the attribute, or else of attribute BEh (airflow
+// temperature, which drives without C2h report in its place, QEMU's emulated disk among them);
+// no reference temperature. Empty when the data fail their checksum or have neither attribute.
+// `source`, when given, receives the kDerivedFrom... text of the attribute used.
+std::vector<uint8_t> TemperaturePageFromSmartData(std::span<const uint8_t> data,
+                                                  const char** source = nullptr);
 
 class CSCSIDevice;
+
+// Whether `command` is LOG SENSE of the temperature page's cumulative values, the one command
+// whose refusal SendWithAtaTemperature answers another way.
+bool IsTemperaturePageRequest(const ScsiCommand& command);
+
+// The commands SendWithAtaTemperature may send after `command` got `answer`: none unless the
+// temperature page was refused with ILLEGAL REQUEST, else the supported VPD pages and the two
+// ATA commands. A capture records their answers too, so that a replay derives the same page.
+std::vector<ScsiCommand> AtaTemperatureCommands(const ScsiCommand& command, const CSCSIExchange& answer);
 
 // Sends `command` to `device`. When it is LOG SENSE of the temperature page's cumulative values
 // and the device refuses it with ILLEGAL REQUEST while it lists the ATA Information VPD page
