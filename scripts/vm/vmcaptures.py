@@ -8,6 +8,7 @@ for the scsi_debug unit of a scene. Each becomes one fixture named after its uni
 
 import json
 import subprocess
+import tempfile
 from pathlib import Path
 
 import vmboot
@@ -109,10 +110,14 @@ def _trim(response, device, host_cli):
     used = len(data.rstrip(b"\xcc").rstrip(b"\0"))
     if used == len(data) or not host_cli:
         return response
-    run = subprocess.run([host_cli, "decode", "--cdb", response["cdb"], "--data", response["data"],
-                          "--type", str(device.get("deviceType", 0)), "--vendor", device.get("vendor", ""),
-                          "--product", device.get("product", ""), "--json"],
-                         capture_output=True, text=True, timeout=30)
+    # The data goes through a file: an answer of 64 KiB in hex is longer than one argument may be.
+    with tempfile.NamedTemporaryFile("w", suffix=".hex") as hex_file:
+        hex_file.write(response["data"])
+        hex_file.flush()
+        run = subprocess.run([host_cli, "decode", "--cdb", response["cdb"], "--data-file", hex_file.name,
+                              "--type", str(device.get("deviceType", 0)), "--vendor", device.get("vendor", ""),
+                              "--product", device.get("product", ""), "--json"],
+                             capture_output=True, text=True, timeout=30)
     try:
         decoded = json.loads(run.stdout)["dataLength"]
     except (ValueError, KeyError, TypeError):
