@@ -81,7 +81,7 @@ def _announced(cdb_hex, data):
         # (offset, width, bytes before the counted ones) of the length field of other lists.
         rule = {0x46: (0, 4, 4), 0x43: (0, 2, 2), 0x51: (0, 2, 2), 0x52: (0, 2, 2), 0xAD: (0, 2, 2),
                 0x4A: (0, 2, 4), 0x44: (0, 2, 2), 0x1C: (2, 2, 4), 0xA0: (0, 4, 8), 0x8C: (0, 4, 4),
-                0xB8: (5, 3, 8), 0xBD: (6, 2, 8)}.get(op)
+                0xB8: (5, 3, 8), 0xBD: (6, 2, 8), 0xAC: (0, 4, 4)}.get(op)
         if rule and big(rule[0], rule[1]) is not None:
             length = rule[2] + big(rule[0], rule[1])
     return length if length is not None else len(data)

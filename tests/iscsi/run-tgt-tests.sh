@@ -179,6 +179,13 @@ for lun, (name, options) in units.items():
     replay = json.loads((work / f"fixture-{lun}.json").read_text())
     device = replay["devices"][0]
     device["responses"] = [vmcaptures._trim(r, device, cli) for r in device["responses"]]
+    # tgt transfers the whole allocation length of GET PERFORMANCE, and past the answer's own
+    # length the bytes are memory it never cleared, different on every run: not part of the answer.
+    for r in device["responses"]:
+        data = bytes.fromhex(r["data"].replace(" ", ""))
+        if r["cdb"].startswith("AC ") and vmcaptures._announced(r["cdb"], data) < len(data):
+            data = data[:vmcaptures._announced(r["cdb"], data)]
+            r["data"], r["transferred"] = " ".join(f"{b:02X}" for b in data), len(data)
     fixture = {"format": replay["format"], "version": replay["version"],
                "source": {"emulator": f"tgt {version} (tgtd)", "options": f"tgtadm --lun {lun} {options}",
                           "transport": "iSCSI on loopback, libiscsi initiator"},
