@@ -26,6 +26,8 @@ IconSource SourceOf(ListIcon icon) {
         return {"media-tape", QStyle::SP_DriveFDIcon};
     case ListIcon::OtherGroup:
         return {"drive-removable-media", QStyle::SP_DriveNetIcon};
+    case ListIcon::IscsiGroup:
+        return {"network-server", QStyle::SP_DriveNetIcon};
     case ListIcon::Command:
         return {"network-wired", QStyle::SP_CommandLink};
     }
@@ -42,6 +44,8 @@ ListIcon GroupIcon(DeviceGroup group) {
         return ListIcon::OpticalGroup;
     case GroupTapes:
         return ListIcon::TapeGroup;
+    case GroupIscsi:
+        return ListIcon::IscsiGroup;
     default:
         return ListIcon::OtherGroup;
     }

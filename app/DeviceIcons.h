@@ -15,7 +15,8 @@ enum class ListIcon {
     OpticalGroup,
     TapeGroup,
     OtherGroup,
-    Command, // every entry of the command list: the adapter that carries it
+    IscsiGroup, // LUNs of remote targets
+    Command,    // every entry of the command list: the adapter that carries it
 };
 
 ListIcon GroupIcon(DeviceGroup group);

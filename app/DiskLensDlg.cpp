@@ -322,14 +322,14 @@ void CDiskLensDlg::FillDeviceList() {
     m_pDeviceList->clear();
     m_pDeviceList->setEnabled(true);
 
-    std::vector<int32_t> deviceTypes;
+    std::vector<GroupKey> keys;
     for (int i = 0; i < m_pDevices->GetCount(); ++i)
-        deviceTypes.push_back((*m_pDevices)[i].m_nDeviceType);
+        keys.push_back({(*m_pDevices)[i].m_nDeviceType, (*m_pDevices)[i].m_nBusType});
 
     AddEntry(m_pDeviceList, LoadListIcon(ListIcon::Computer, style()),
              m_pDevices->GetCount() > 0 ? QStringLiteral("My Computer") : QStringLiteral("No Devices Found"),
              0, kRootItem);
-    for (const GroupedDevices& group : GroupDevices(deviceTypes)) {
+    for (const GroupedDevices& group : GroupDevices(keys)) {
         const QIcon icon = LoadListIcon(GroupIcon(group.group), style());
         AddEntry(m_pDeviceList, icon, QString::fromUtf8(GroupText(group.group)), 1, kGroupItem);
         for (int index : group.devices) {

@@ -202,7 +202,7 @@ ordered_json DeviceJson(const CSCSIDevice& device, int index) {
                    {"lun", device.m_nLun}};
     return ordered_json{
         {"index", index},
-        {"group", DiskLensApp::GroupText(DiskLensApp::GroupOf(device.m_nDeviceType))},
+        {"group", DiskLensApp::GroupText(DiskLensApp::GroupOf({device.m_nDeviceType, device.m_nBusType}))},
         {"displayName", device.GetDisplayName()},
         {"path", device.m_strDevicePath},
         {"deviceType", device.m_nDeviceType},
@@ -247,10 +247,10 @@ int SendAndPrint(const DeviceSource& source, CSCSIDevice& device, const ScsiComm
 
 // The devices in the viewer's groups, as text or as a JSON array.
 int PrintDevices(const CSCSIDeviceArray& devices, bool json, std::ostream& out) {
-    std::vector<int32_t> types;
+    std::vector<DiskLensApp::GroupKey> keys;
     for (int i = 0; i < devices.GetCount(); ++i)
-        types.push_back(devices.GetAt(i)->m_nDeviceType);
-    const auto groups = DiskLensApp::GroupDevices(types);
+        keys.push_back({devices.GetAt(i)->m_nDeviceType, devices.GetAt(i)->m_nBusType});
+    const auto groups = DiskLensApp::GroupDevices(keys);
     if (json) {
         ordered_json array = ordered_json::array();
         for (const auto& group : groups) {

@@ -1,4 +1,5 @@
-// How the device list is grouped: by peripheral device type, groups in a fixed order.
+// How the device list is grouped: the machine's own devices by peripheral device type, then the
+// LUNs reached over iSCSI in a group of their own, groups in a fixed order.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,17 @@ enum DeviceGroup : int {
     GroupOptical = 1, // "CD/DVD/BD Drives": type 5
     GroupTapes = 2,   // "Tape Drives": type 1
     GroupOther = 3,   // "Other Device Types": every other value, -1 included
+    GroupIscsi = 4,   // "iSCSI LUNs": every device on bus type 9, whatever its type
 };
-inline constexpr int kGroupCount = 4;
+inline constexpr int kGroupCount = 5;
 
-DeviceGroup GroupOf(int32_t deviceType);
+// A device as far as grouping needs it.
+struct GroupKey {
+    int32_t deviceType;
+    int32_t busType;
+};
+
+DeviceGroup GroupOf(GroupKey device);
 const char* GroupText(DeviceGroup group);
 
 struct GroupedDevices {
@@ -23,6 +31,6 @@ struct GroupedDevices {
 };
 
 // The non-empty groups in display order, each with its devices in list order.
-std::vector<GroupedDevices> GroupDevices(const std::vector<int32_t>& deviceTypes);
+std::vector<GroupedDevices> GroupDevices(const std::vector<GroupKey>& devices);
 
 } // namespace DiskLensApp

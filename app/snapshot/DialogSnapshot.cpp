@@ -5,18 +5,22 @@
 //   disklens-dialog-png --demo --device 2 --command 2 --command "VPD 83h" -o docs/viewer-vpd83.png
 //   disklens-dialog-png --demo --device 2 --command 1 --size 1100x700 --finding 1 -o viewer.png
 //   disklens-dialog-png --warning -o docs/viewer-warning.png
+//   disklens-dialog-png --replay luns.json --device 3 --open-device-list -o docs/viewer-iscsi.png
 
 #include "DemoDevices.h"
 #include "DiskLensDlg.h"
 #include "DlgWarnUser.h"
 #include "disklens/device/Replay.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
+#include <QRect>
 #include <cstdio>
 
 namespace {
@@ -30,6 +34,27 @@ bool Save(QWidget& widget, const QString& file) {
     widget.show();
     QApplication::processEvents();
     return widget.grab().save(file, "PNG");
+}
+
+// The dialog with its device list dropped down: the list's pop-up is a window of its own, so it is
+// drawn over the dialog's picture where it stands, the picture grown to hold it.
+bool SaveWithDeviceList(DiskLensApp::CDiskLensDlg& dialog, const QString& file) {
+    dialog.show();
+    dialog.DeviceList()->showPopup();
+    QApplication::processEvents();
+    QWidget* popup = dialog.DeviceList()->view()->window();
+    const QPixmap base = dialog.grab();
+    const QPixmap list = popup->grab();
+    const QPoint at = popup->mapToGlobal(QPoint(0, 0)) - dialog.mapToGlobal(QPoint(0, 0));
+    // The style may open the list above the dialog's top to keep the chosen entry over the box.
+    const QRect bounds = QRect(QPoint(0, 0), base.size()).united(QRect(at, list.size()));
+    QPixmap canvas(bounds.size());
+    canvas.fill(dialog.palette().color(QPalette::Window));
+    QPainter painter(&canvas);
+    painter.drawPixmap(-bounds.topLeft(), base);
+    painter.drawPixmap(at - bounds.topLeft(), list);
+    painter.end();
+    return canvas.save(file, "PNG");
 }
 
 } // namespace
@@ -60,10 +85,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption warningOption(QStringLiteral("warning"),
                                            QStringLiteral("Show the warning, with this answer typed."),
                                            QStringLiteral("answer"));
+    const QCommandLineOption listOption(QStringLiteral("open-device-list"),
+                                        QStringLiteral("Show the device list dropped down."));
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
                                           QStringLiteral("PNG file to write."), QStringLiteral("file"));
     parser.addOptions({demoOption, replayOption, deviceOption, commandOption, sizeOption, findingOption,
-                       warningOption, outputOption});
+                       warningOption, listOption, outputOption});
     parser.process(app);
     if (!parser.isSet(outputOption))
         return Fail(QStringLiteral("no output file (-o FILE)"));
@@ -128,5 +155,7 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < finding; ++i)
             dialog.NextFinding(true);
     }
+    if (parser.isSet(listOption))
+        return SaveWithDeviceList(dialog, output) ? 0 : Fail(QStringLiteral("cannot write ") + output);
     return Save(dialog, output) ? 0 : Fail(QStringLiteral("cannot write ") + output);
 }

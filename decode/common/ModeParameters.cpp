@@ -509,7 +509,9 @@ void DecodeModePageHeader(const CLSDatabase& context, CLSFieldWndArray& fields, 
         return;
     const ModePageDecode page(context, fields, pageOffset, highlight);
     page.AddLayout(page.subpageFormat ? kSubPageHeader : kPage0Header);
-    if (page.hasLength && page.length == 0) {
+    // Page 00h is vendor specific and need not follow the page format (SPC-4), so its second byte
+    // is not known to be a page length that a page must fill.
+    if (page.hasLength && page.length == 0 && page.page != 0) {
         if (CLSFieldWnd* field = FindField(fields, pageOffset + (page.subpageFormat ? 2 : 1), 7))
             AttachError(*field, StringPrintf(kZeroField, field->m_strName.c_str()));
     }

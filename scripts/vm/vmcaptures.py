@@ -8,6 +8,7 @@ for the scsi_debug unit of a scene. Each becomes one fixture named after its uni
 
 import json
 import subprocess
+import tempfile
 from pathlib import Path
 
 import vmboot
@@ -78,7 +79,7 @@ def _announced(cdb_hex, data):
         # (offset, width, bytes before the counted ones) of the length field of other lists.
         rule = {0x46: (0, 4, 4), 0x43: (0, 2, 2), 0x51: (0, 2, 2), 0x52: (0, 2, 2), 0xAD: (0, 2, 2),
                 0x4A: (0, 2, 4), 0x44: (0, 2, 2), 0x1C: (2, 2, 4), 0xA0: (0, 4, 8), 0x8C: (0, 4, 4),
-                0xB8: (5, 3, 8), 0xBD: (6, 2, 8)}.get(op)
+                0xB8: (5, 3, 8), 0xBD: (6, 2, 8), 0xAC: (0, 4, 4)}.get(op)
         if rule and big(rule[0], rule[1]) is not None:
             length = rule[2] + big(rule[0], rule[1])
     return length if length is not None else len(data)
@@ -107,10 +108,14 @@ def _trim(response, device, host_cli):
     used = len(data.rstrip(b"\xcc").rstrip(b"\0"))
     if used == len(data) or not host_cli:
         return response
-    run = subprocess.run([host_cli, "decode", "--cdb", response["cdb"], "--data", response["data"],
-                          "--type", str(device.get("deviceType", 0)), "--vendor", device.get("vendor", ""),
-                          "--product", device.get("product", ""), "--json"],
-                         capture_output=True, text=True, timeout=30)
+    # The data goes through a file: an answer of 64 KiB in hex is longer than one argument may be.
+    with tempfile.NamedTemporaryFile("w", suffix=".hex") as hex_file:
+        hex_file.write(response["data"])
+        hex_file.flush()
+        run = subprocess.run([host_cli, "decode", "--cdb", response["cdb"], "--data-file", hex_file.name,
+                              "--type", str(device.get("deviceType", 0)), "--vendor", device.get("vendor", ""),
+                              "--product", device.get("product", ""), "--json"],
+                             capture_output=True, text=True, timeout=30)
     try:
         decoded = json.loads(run.stdout)["dataLength"]
     except (ValueError, KeyError, TypeError):

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -133,6 +135,62 @@ TEST_F(MainDialogTest, DevicesAreGroupedByTypeInTheGroupsOrder) {
     EXPECT_EQ(Commands()->count(), 0);
     EXPECT_FALSE(View()->isVisible());
     EXPECT_TRUE(dialog->DisplayArea()->isVisible());
+}
+
+// LUNs reached over iSCSI are listed in a group of their own below the machine's own devices,
+// whatever their type and wherever the platform lists them; each still answers and decodes.
+// The devices are the real captures of QEMU's disk and CD and of tgt's disk, CD, tape and changer.
+TEST_F(MainDialogTest, IscsiLunsFormTheirOwnGroupBelowTheLocalDevices) {
+    nlohmann::json replay = {
+        {"format", "disklens-replay"}, {"version", 1}, {"devices", nlohmann::json::array()}};
+    for (const char* name :
+         {"tgt-disk", "qemu-scsi-hd", "tgt-cd", "tgt-tape", "qemu-scsi-cd", "tgt-changer"}) {
+        std::ifstream in(std::filesystem::path(DISKLENS_REAL_FIXTURES) / (std::string(name) + ".json"));
+        const nlohmann::json capture = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(capture.is_discarded()) << name;
+        replay["devices"].push_back(capture["devices"][0]);
+    }
+    std::string error;
+    Open(DeviceAccess::ParseReplayPlatform(replay.dump(), "tgt and QEMU", error));
+    ASSERT_EQ(dialog->Devices().GetCount(), 6) << error;
+
+    struct Entry {
+        const char* text;
+        int indent;
+        int busType; // of the device; 0 for the root and the group headers
+    };
+    const Entry expected[] = {
+        {"My Computer", 0, 0},        {"Hard Drives / Optical Drives", 1, 0},
+        {"DLQEMU VirtualDisk", 2, 1}, {"CD/DVD/BD Drives", 1, 0},
+        {"DLQEMU VirtualCD", 2, 1},   {"iSCSI LUNs", 1, 0},
+        {"IET VIRTUAL-DISK", 2, 9},   {"IET VIRTUAL-CDROM", 2, 9},
+        {"IET VIRTUAL-TAPE", 2, 9},   {"IET VIRTUAL-CHANGER", 2, 9},
+    };
+    ASSERT_EQ(Devices()->count(), static_cast<int>(std::size(expected)));
+    int tape = -1;
+    for (int row = 0; row < Devices()->count(); ++row) {
+        SCOPED_TRACE(expected[row].text);
+        EXPECT_EQ(Devices()->itemText(row), QString::fromUtf8(expected[row].text));
+        EXPECT_EQ(Devices()->itemData(row, kIndentRole).toInt(), expected[row].indent);
+        EXPECT_FALSE(Devices()->itemIcon(row).isNull());
+        const int data = Devices()->itemData(row, kItemDataRole).toInt();
+        if (expected[row].busType == 0) {
+            EXPECT_EQ(data, row == 0 ? DiskLensApp::kRootItem : DiskLensApp::kGroupItem);
+            continue;
+        }
+        ASSERT_GE(data, 0);
+        const DeviceAccess::CSCSIDevice& device = dialog->Devices()[data];
+        EXPECT_EQ(QString::fromStdString(device.GetDisplayName()), QString::fromUtf8(expected[row].text));
+        EXPECT_EQ(device.m_nBusType, expected[row].busType);
+        if (device.m_nDeviceType == 0x01)
+            tape = data;
+    }
+
+    // A LUN of the group is sent commands like any device and shows tgt's answer decoded.
+    ASSERT_GE(tape, 0);
+    SelectDeviceIndex(tape);
+    SelectCommand("Report LUNs");
+    EXPECT_TRUE(ShowsDecode());
 }
 
 TEST_F(MainDialogTest, NoDevicesLeavesOnlyThatEntry) {

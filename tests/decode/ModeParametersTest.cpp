@@ -245,6 +245,20 @@ TEST(ModeSense, SecondEmptyPageEndsTheWalk) {
     EXPECT_EQ(FieldAt(d.dataFields, 8, 5), nullptr);
 }
 
+// tgt answers every MODE SENSE of all pages with a vendor-specific page 00h of two bytes, 00h 00h,
+// ahead of the others (its disk's MODE SENSE (10)). Page 00h need not follow the page format, so
+// that is no empty page; the walk goes on to the pages after it.
+TEST(ModeSense, AnEmptyVendorPageZeroIsNoFinding) {
+    const Decoded d = DecodeWithMaster(
+        Device{"IET", "VIRTUAL-DISK", 0, BusIscsi}, kSense10AllPages,
+        Sense10Data("00 10 00 00 00 08",
+                    "00 00 00 00 00 00 02 00 00 00 02 0E 80 80 00 0A 00 00 00 00 00 00 00 00 "
+                    "00 00 1C 0A 08 00 00 00 00 00 00 00 00 00"));
+    EXPECT_THAT(Findings(d.dataFields), IsEmpty());
+    EXPECT_NE(FieldAt(d.dataFields, 18, 5), nullptr) << "the Disconnect-Reconnect page after it";
+    EXPECT_NE(FieldAt(d.dataFields, 34, 5), nullptr) << "the Informational Exceptions page after it";
+}
+
 TEST(ModeSense, PagesAlternateShades) {
     const Decoded d =
         DecodeWithMaster(Disk(), HexBytes(kSasDiskModeSenseCdb), HexBytes(kSasDiskModeSenseData));

@@ -6,7 +6,7 @@
 #
 # Exits 77 (skipped) without root or without tgtd, unless DISKLENS_ISCSI_REQUIRED=1. With
 # DISKLENS_UPDATE_FIXTURES set to a folder, the captures of the LUNs are written there as
-# tgt-*.json. tgtd is stopped whatever happens.
+# tgt-{disk,cd,tape,changer}.json. tgtd is stopped whatever happens.
 set -uo pipefail
 cli=$(realpath "$1")
 probe=$(realpath "$2")
@@ -156,10 +156,42 @@ while read -r name cdb; do
 done <"$work/cdbs"
 python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print("ok: capture of", len(d["devices"]), "LUNs,", sum(len(x["responses"]) for x in d["devices"]), "answers, same decodes on replay")' "$work/capture.json"
 if [ -n "${DISKLENS_UPDATE_FIXTURES:-}" ]; then
-    for lun in "${luns[@]}"; do
-        run --iscsi "$url/$lun" capture "$url/$lun" -o "$DISKLENS_UPDATE_FIXTURES/tgt-lun$lun.json" --force \
+    # The disk, CD, tape and changer, each taken in a session of its own, trimmed of the fill
+    # past each answer like the VM test's fixtures and named by what tgt emulates.
+    for lun in 1 2 3 4; do
+        run --iscsi "$url/$lun" capture "$url/$lun" -o "$work/fixture-$lun.json" --force \
             --commands all-safe >/dev/null || fail "fixture of LUN $lun"
     done
+    PYTHONPATH="$(dirname "$0")/../../scripts/vm" python3 - "$work" "$DISKLENS_UPDATE_FIXTURES" "$cli" \
+        "$(tgtd --version 2>&1 | head -n 1)" <<'PY' || fail "fixtures"
+import json, sys
+from pathlib import Path
+import vmcaptures
+work, dest, cli, version = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3], sys.argv[4]
+units = {1: ("disk", "--backing-store disk.img (8 MiB)"),
+         2: ("cd", "--device-type cd --backing-store cd.iso (2 MiB of zeros)"),
+         3: ("tape", "--device-type tape --bstype ssc --backing-store tape.img (tgtimg --device-type tape "
+                     "--barcode=DL0001 --size=4 --type=data)"),
+         4: ("changer", "--device-type changer --backing-store changer.img; element_type=1 start_address=1 "
+                        "quantity=1, element_type=2 start_address=1000 quantity=4, element_type=4 "
+                        "start_address=500 quantity=1")}
+for lun, (name, options) in units.items():
+    replay = json.loads((work / f"fixture-{lun}.json").read_text())
+    device = replay["devices"][0]
+    device["responses"] = [vmcaptures._trim(r, device, cli) for r in device["responses"]]
+    # tgt transfers the whole allocation length of GET PERFORMANCE, and past the answer's own
+    # length the bytes are memory it never cleared, different on every run: not part of the answer.
+    for r in device["responses"]:
+        data = bytes.fromhex(r["data"].replace(" ", ""))
+        if r["cdb"].startswith("AC ") and vmcaptures._announced(r["cdb"], data) < len(data):
+            data = data[:vmcaptures._announced(r["cdb"], data)]
+            r["data"], r["transferred"] = " ".join(f"{b:02X}" for b in data), len(data)
+    fixture = {"format": replay["format"], "version": replay["version"],
+               "source": {"emulator": f"tgt {version} (tgtd)", "options": f"tgtadm --lun {lun} {options}",
+                          "transport": "iSCSI on loopback, libiscsi initiator"},
+               "devices": [device]}
+    (Path(dest) / f"tgt-{name}.json").write_text(vmcaptures._dump(fixture))
+PY
 fi
 
 # CHAP: the right secret logs in, a wrong one is refused.
