@@ -182,7 +182,7 @@ public:
     }
 
     DeviceHandle Open(const std::string& path, uint32_t& systemError) override {
-        const Win32Handle handle = m_api.CreateFile(path);
+        const Win32Handle handle = m_api.OpenFile(path);
         if (handle == InvalidHandle) {
             systemError = LastError();
             return InvalidHandle;

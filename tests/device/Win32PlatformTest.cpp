@@ -153,7 +153,7 @@ struct FakeWin32 {
             return false;
         };
         api.DestroyDeviceInfoList = [this](Win32Handle) { --m_nSetsOpen; };
-        api.CreateFile = [this](const std::string& path) -> Win32Handle {
+        api.OpenFile = [this](const std::string& path) -> Win32Handle {
             const auto unit = m_units.find(path);
             if (unit == m_units.end() || unit->second.m_nOpenError != 0) {
                 m_nLastError = unit == m_units.end() ? 2 : unit->second.m_nOpenError;

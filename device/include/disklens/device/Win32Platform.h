@@ -39,7 +39,7 @@ struct Win32Api {
     std::function<void(Win32Handle set)> DestroyDeviceInfoList;
     // CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
     // OPEN_EXISTING, 0, NULL); -1 on failure.
-    std::function<Win32Handle(const std::string& path)> CreateFile;
+    std::function<Win32Handle(const std::string& path)> OpenFile;
     std::function<void(Win32Handle handle)> CloseHandle;
     // DeviceIoControl without overlapped I/O; `returned` receives the bytes written to `out`.
     std::function<bool(Win32Handle handle, uint32_t code, void* in, uint32_t inSize, void* out,
