@@ -2,11 +2,10 @@
 // exports CdbIoControl, loaded with LoadLibraryW.
 #include "disklens/device/DecoderLibraries.h"
 
-#include <windows.h>
-
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <windows.h>
 
 namespace DeviceAccess {
 
@@ -45,8 +44,8 @@ DatabaseEngine::CLSPlugInHandlerList LoadDecoderLibraries(const std::string& fol
         const HMODULE module = LoadLibraryW(entry.path().wstring().c_str());
         if (module == nullptr)
             continue;
-        auto* entryPoint =
-            reinterpret_cast<DisklensCdbIoControlFn>(reinterpret_cast<void*>(GetProcAddress(module, "CdbIoControl")));
+        auto* entryPoint = reinterpret_cast<DisklensCdbIoControlFn>(
+            reinterpret_cast<void*>(GetProcAddress(module, "CdbIoControl")));
         if (entryPoint == nullptr) {
             FreeLibrary(module);
             continue;

@@ -61,7 +61,8 @@ HANDLE ToHandle(Win32Handle handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
 
-bool EnumDeviceInterface(Win32Handle set, const Win32Guid& interfaceClass, uint32_t index, std::string& path) {
+bool EnumDeviceInterface(Win32Handle set, const Win32Guid& interfaceClass, uint32_t index,
+                         std::string& path) {
     const HDEVINFO info = ToHandle(set);
     const GUID guid = ToGuid(interfaceClass);
     SP_DEVICE_INTERFACE_DATA data{};
@@ -83,7 +84,8 @@ bool EnumDeviceInterface(Win32Handle set, const Win32Guid& interfaceClass, uint3
 
 bool ReadScsiGuids(std::string& value) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\linkSCAN Technologies", 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\linkSCAN Technologies", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
         return false;
     wchar_t text[260] = {};
     DWORD type = 0;
@@ -112,10 +114,11 @@ bool IsAdministrator() {
     SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
     PSID administrators = nullptr;
     BOOL granted = FALSE;
-    if (AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
-                                 0, 0, &administrators)) {
+    if (AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
+                                 0, 0, 0, &administrators)) {
         constexpr DWORD AccessRead = 1, AccessWrite = 2;
-        const DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(administrators) - sizeof(DWORD);
+        const DWORD aclSize =
+            sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(administrators) - sizeof(DWORD);
         std::vector<BYTE> aclStorage(aclSize);
         auto* acl = reinterpret_cast<PACL>(aclStorage.data());
         SECURITY_DESCRIPTOR descriptor;
@@ -130,8 +133,8 @@ bool IsAdministrator() {
             SetSecurityDescriptorOwner(&descriptor, administrators, FALSE) &&
             SetSecurityDescriptorGroup(&descriptor, administrators, FALSE) &&
             IsValidSecurityDescriptor(&descriptor)) {
-            if (!AccessCheck(&descriptor, token, AccessRead, &mapping, &privileges, &privilegesSize, &grantedAccess,
-                             &granted))
+            if (!AccessCheck(&descriptor, token, AccessRead, &mapping, &privileges, &privilegesSize,
+                             &grantedAccess, &granted))
                 granted = FALSE;
         }
         FreeSid(administrators);
@@ -145,15 +148,16 @@ Win32Api RealWin32Api() {
     Win32Api api;
     api.GetClassDevs = [](const Win32Guid& interfaceClass) {
         const GUID guid = ToGuid(interfaceClass);
-        const HDEVINFO set =
-            SetupDiGetClassDevsW(&guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_PROFILE | DIGCF_DEVICEINTERFACE);
+        const HDEVINFO set = SetupDiGetClassDevsW(&guid, nullptr, nullptr,
+                                                  DIGCF_PRESENT | DIGCF_PROFILE | DIGCF_DEVICEINTERFACE);
         return set == INVALID_HANDLE_VALUE ? Win32Handle{-1} : reinterpret_cast<Win32Handle>(set);
     };
     api.EnumDeviceInterface = EnumDeviceInterface;
     api.DestroyDeviceInfoList = [](Win32Handle set) { SetupDiDestroyDeviceInfoList(ToHandle(set)); };
     api.OpenFile = [](const std::string& path) {
-        const HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        const HANDLE handle =
+            CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
         return handle == INVALID_HANDLE_VALUE ? Win32Handle{-1} : reinterpret_cast<Win32Handle>(handle);
     };
     api.CloseHandle = [](Win32Handle handle) { CloseHandle(ToHandle(handle)); };
