@@ -30,6 +30,8 @@ uint32_t SystemErrorFromErrno(int error) {
         return ErrorAccessDenied;
     case ENOENT:
         return ErrorFileNotFound;
+    case ENOMEDIUM:
+        return ErrorNotReady;
     case ENODEV: // the unit was removed after it was opened
     case ENXIO:
         return ErrorDeviceNotConnected;

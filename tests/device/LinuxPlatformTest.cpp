@@ -381,6 +381,7 @@ TEST(LinuxErrors, ErrnoMapsOntoTheCodesTheDecodersTest) {
         {ENODEV, ErrorDeviceNotConnected},
         {ENXIO, ErrorDeviceNotConnected},
         {ENOENT, ErrorFileNotFound},
+        {ENOMEDIUM, ErrorNotReady},
         {EIO, ErrorIoDevice},
         {EBUSY, ErrorBusy},
         {ENOMEM, ErrorNotEnoughMemory},

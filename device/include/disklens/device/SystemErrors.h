@@ -15,6 +15,7 @@ enum SystemError : uint32_t {
     ErrorInvalidHandle = 6,
     ErrorNotEnoughMemory = 8,
     ErrorWriteProtect = 19, // a data-out request, which device access never sends
+    ErrorNotReady = 21,     // no medium, or the unit is becoming ready
     ErrorGenFailure = 31,
     ErrorNotSupported = 50,
     ErrorDevNotExist = 55,
@@ -25,6 +26,19 @@ enum SystemError : uint32_t {
     ErrorDeviceNotConnected = 1167, // the unit went away
     ErrorRequestAborted = 1235,
     ErrorRefusedByPolicy = 1260, // a CDB outside the read-only command set, never sent
+};
+
+// Every code above: what a back-end may report. A system code outside this set is mapped onto it.
+inline constexpr SystemError kSystemErrors[] = {
+    ErrorSuccess,        ErrorInvalidFunction,
+    ErrorFileNotFound,   ErrorAccessDenied,
+    ErrorInvalidHandle,  ErrorNotEnoughMemory,
+    ErrorWriteProtect,   ErrorNotReady,
+    ErrorGenFailure,     ErrorNotSupported,
+    ErrorDevNotExist,    ErrorInvalidParameter,
+    ErrorSemTimeout,     ErrorBusy,
+    ErrorIoDevice,       ErrorDeviceNotConnected,
+    ErrorRequestAborted, ErrorRefusedByPolicy,
 };
 
 } // namespace DeviceAccess
