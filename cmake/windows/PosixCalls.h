@@ -52,10 +52,6 @@ static inline int mkostemp(char* pattern, int flags) {
     return fd;
 }
 
-static inline struct tm* gmtime_r(const time_t* time, struct tm* result) {
-    return gmtime_s(result, time) == 0 ? result : 0;
-}
-
 // No user ids: whoever runs a program holds the rights its token gives, and nothing raises them
 // at start (see include/sys/auxv.h).
 static inline uid_t getuid(void) {

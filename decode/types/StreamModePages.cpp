@@ -8,7 +8,7 @@
 #include "disklens/Format.h"
 #include "disklens/Plugins.h"
 
-#include <ctime>
+#include <chrono>
 
 namespace DatabaseEngine {
 
@@ -105,14 +105,15 @@ void AppendTimeText(CLSFieldWnd* field, const std::string& text) {
 // Seconds since 1 January 1970 UTC, shown in UTC in one fixed form so that the text does not
 // depend on the time zone or locale of the machine that decodes it.
 std::string WorldTimeText(uint32_t seconds) {
-    const auto time = static_cast<std::time_t>(seconds);
-    std::tm utc{};
-    if (gmtime_r(&time, &utc) == nullptr)
-        return {};
-    char text[32] = {};
-    if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc) == 0)
-        return {};
-    return text;
+    using namespace std::chrono;
+    const sys_seconds time{std::chrono::seconds{seconds}};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss clock{time - day};
+    return StringPrintf("%04d-%02u-%02u %02d:%02d:%02d UTC", static_cast<int>(date.year()),
+                        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                        static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                        static_cast<int>(clock.seconds().count()));
 }
 
 // Device time page: the power-on times and the world time, once the page reaches its last timebase.
