@@ -97,6 +97,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     app.footer("Exit status: 0 decoded (findings do not change it), 1 the device or the command failed,\n"
                "2 bad usage or bad input. Each command takes --help. See disklens-cli(1).");
     app.require_subcommand(0, 1);
+    // The same syntax on every system: CLI11 would otherwise read "/dev/sda" (a device of a replay
+    // recorded on Linux) as a Windows-style option on Windows. Subcommands inherit it.
+    app.allow_windows_style_options(false);
 
     GlobalOptions global;
     app.add_option("--replay", global.replay, "Use the devices and answers recorded in a replay file")

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -12,16 +13,14 @@ namespace DeviceAccess {
 
 namespace {
 
+// The folder and the name of a path, split at either separator where the system has two.
 std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? "." : parent.string();
 }
 
 std::string NameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return std::filesystem::path(path).filename().string();
 }
 
 // The permissions a newly created file gets under the process's umask.
@@ -113,8 +112,12 @@ bool COutputFile::Commit(const std::string& text, std::string& error) {
         return false;
     }
     m_nFd = -1;
-    if (::rename(m_strTemporary.c_str(), m_strTarget.c_str()) != 0) {
-        error = m_strTarget + ": cannot be written: " + std::strerror(errno);
+    // rename(2) where there is one; on Windows it also replaces an existing target, which the C
+    // library's rename does not.
+    std::error_code renamed;
+    std::filesystem::rename(m_strTemporary, m_strTarget, renamed);
+    if (renamed) {
+        error = m_strTarget + ": cannot be written: " + renamed.message();
         Discard();
         return false;
     }

@@ -1,7 +1,7 @@
 #include "Cli.h"
 
+#include "CliTestSupport.h"
 #include "CommandTable.h"
-#include "ElevatedRights.h"
 #include "Output.h"
 #include "disklens/device/HexBytes.h"
 #include "support/ChangerSamples.h"
@@ -19,95 +19,13 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace DiskLensCli;
+using namespace DiskLensCli::Testing;
 using DeviceAccess::FormatHexBytes;
 using nlohmann::json;
 
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), "disklens-cli");
-    std::vector<const char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err, false);
-    return {status, out.str(), err.str()};
-}
-
-class TempDir {
-public:
-    TempDir() {
-        m_path = std::filesystem::temp_directory_path() /
-                 ("disklens-cli-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir() { std::filesystem::remove_all(m_path); }
-    std::string Write(const std::string& name, const std::string& content) const {
-        const auto file = m_path / name;
-        std::ofstream(file, std::ios::binary) << content;
-        return file.string();
-    }
-    std::string Path(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
-
-// 36 bytes of standard INQUIRY data of a direct-access device.
-const std::string kInquiryData = "00 00 05 02 1F 00 00 02 41 43 4D 45 20 20 20 20 "
-                                 "44 49 53 4B 20 20 20 20 20 20 20 20 20 20 20 20 31 2E 30 30";
-
-// Two devices: a disk that answers INQUIRY and rejects LOG SENSE, and a tape.
-std::string ReplayFile() {
-    const json file = {
-        {"format", "disklens-replay"},
-        {"version", 1},
-        {"devices",
-         {{{"path", "/dev/sda"},
-           {"vendor", "ACME"},
-           {"product", "DISK"},
-           {"revision", "1.00"},
-           {"deviceType", 0},
-           {"busType", 11},
-           {"responses",
-            {{{"cdb", "12 00 00 00 F0 00"},
-              {"status", 0},
-              {"data", kInquiryData},
-              {"sense", ""},
-              {"systemError", 0}},
-             {{"cdb", "4D 00 40 00 00 00 00 10 00 00"},
-              {"status", 2},
-              {"data", ""},
-              {"sense", "70 00 05 00 00 00 00 0A 00 00 00 00 24 00 00 00 00 00"},
-              {"systemError", 0}},
-             {{"cdb", "4D 00 4D 00 00 00 00 10 00 00"},
-              {"status", 2},
-              {"data", ""},
-              {"sense", "70 00 02 00 00 00 00 0A 00 00 00 00 04 01 00 00 00 00"},
-              {"systemError", 0}}}}},
-          {{"path", "/dev/nst0"},
-           {"vendor", "ACME"},
-           {"product", "TAPE"},
-           {"revision", "2.00"},
-           {"deviceType", 1},
-           {"busType", 10},
-           {"responses", json::array()}}}},
-    };
-    return file.dump();
-}
 
 TEST(CliDecode, TextForm) {
     const CliRun run = Cli({"decode", "--cdb", "12 00 00 00 24 00", "--data", kInquiryData});
@@ -768,39 +686,6 @@ TEST(CliCapture, WholeSetAndCommandFiles) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.json")));
 }
 
-TEST(CliReplay, CaptureNeverReplacesOrFollowsWithoutBeingAsked) {
-    const TempDir dir;
-    const std::string replay = dir.Write("replay.json", ReplayFile());
-    const std::string existing = dir.Write("existing.json", "keep me");
-    const std::string victim = dir.Write("victim", "keep me too");
-    const std::string link = dir.Path("link.json");
-    std::filesystem::create_symlink(victim, link);
-    const auto read = [](const std::string& file) {
-        std::ifstream in(file);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-
-    const CliRun kept = Cli({"--replay", replay, "capture", "0", "-o", existing});
-    EXPECT_EQ(kept.status, ExitUsage);
-    EXPECT_EQ(kept.err, "disklens-cli: capture: " + existing + ": already exists (--force replaces it)\n");
-    EXPECT_EQ(kept.out, "") << "refused before any command was sent";
-    EXPECT_EQ(read(existing), "keep me");
-
-    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--force"}}) {
-        std::vector<std::string> args{"--replay", replay, "capture", "0", "-o", link};
-        args.insert(args.end(), extra.begin(), extra.end());
-        const CliRun followed = Cli(args);
-        EXPECT_EQ(followed.status, ExitUsage);
-        EXPECT_NE(followed.err.find("is a symbolic link"), std::string::npos) << followed.err;
-        EXPECT_EQ(followed.out, "");
-    }
-    EXPECT_EQ(read(victim), "keep me too");
-
-    const CliRun replaced = Cli({"--replay", replay, "capture", "0", "-o", existing, "--force"});
-    ASSERT_EQ(replaced.status, ExitDecoded) << replaced.err;
-    EXPECT_EQ(Cli({"--replay", existing, "send", "0", "inquiry"}).status, ExitDecoded);
-}
-
 TEST(CliReplay, DeviceStringsReachTheTerminalWithControlsEscaped) {
     const TempDir dir;
     // A vendor that would retitle the terminal and a product that would clear it, the second
@@ -833,88 +718,6 @@ TEST(CliReplay, DeviceStringsReachTheTerminalWithControlsEscaped) {
     // JSON carries the strings as they are, escaped its own way.
     const json listed = json::parse(Cli({"--replay", replay, "list", "--json"}).out);
     EXPECT_EQ(listed[0]["vendor"], vendor);
-}
-
-TEST(ElevatedRights, OnlyRightsFromARealLoginAreAccepted) {
-    using DiskLensApp::ProcessRights;
-    struct Row {
-        const char* m_szName;
-        ProcessRights m_rights;
-        bool m_bRefused;
-    };
-    const Row rows[] = {
-        {"an ordinary user", {false, 1000, 1000, 1000, 1000}, false},
-        {"root", {false, 0, 0, 0, 0}, false},
-        {"a file capability", {true, 1000, 1000, 1000, 1000}, true},
-        {"setuid root", {true, 1000, 0, 1000, 1000}, true},
-        {"setgid disk", {true, 1000, 1000, 1000, 6}, true},
-        {"ids changed after exec", {false, 1000, 0, 1000, 1000}, true},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.m_szName);
-        const std::string refusal = DiskLensApp::ElevatedRightsRefusal("disklens", row.m_rights);
-        EXPECT_EQ(!refusal.empty(), row.m_bRefused);
-        if (row.m_bRefused) {
-            EXPECT_EQ(refusal.rfind("disklens: refusing to run with rights raised by", 0), 0u) << refusal;
-            EXPECT_NE(refusal.find("sudo or pkexec"), std::string::npos) << refusal;
-        }
-    }
-}
-
-TEST(ElevatedRights, ASetuidCopyOfTheProgramRefusesToRun) {
-    const TempDir dir;
-    const std::string copy = dir.Path("disklens-cli");
-    std::filesystem::copy_file(DISKLENS_CLI_PROGRAM, copy);
-    struct statvfs volume {};
-    if (::geteuid() != 0 || ::chown(copy.c_str(), 65534, 65534) != 0)
-        GTEST_SKIP() << "giving a file to another user takes root";
-    if (::statvfs(copy.c_str(), &volume) != 0 || (volume.f_flag & ST_NOSUID) != 0)
-        GTEST_SKIP() << "the temporary folder ignores setuid bits";
-    ASSERT_EQ(::chmod(copy.c_str(), 04755), 0);
-    const std::string output = dir.Path("output.txt");
-    const std::string command = copy + " --demo list >" + output + " 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), ExitUsage);
-    std::ifstream in(output);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(text.rfind("disklens-cli: refusing to run with rights raised by", 0), 0u) << text;
-}
-
-// A copy of the program with the example decoder library in plugins/ beside it.
-TEST(DecoderLibraries, TheFullEngineShowsTheLibrarysFields) {
-    const TempDir dir;
-    const std::string copy = dir.Path("disklens-cli");
-    std::filesystem::copy_file(DISKLENS_CLI_PROGRAM, copy);
-    std::filesystem::create_directory(dir.Path("plugins"));
-    std::filesystem::copy_file(DISKLENS_EXAMPLE_PLUGIN, dir.Path("plugins/example.so"));
-    ASSERT_EQ(::chmod(dir.Path("plugins").c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(dir.Path("plugins/example.so").c_str(), 0755), 0);
-    const auto run = [&](const std::string& arguments) {
-        const std::string output = dir.Path("output.json");
-        const int status = std::system((copy + " decode " + arguments + " --json >" + output).c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arguments;
-        std::ifstream in(output);
-        return json::parse(in);
-    };
-
-    const json cdbClaim = run("--cdb 'C0 01 00 00 00 00' --engine full");
-    EXPECT_EQ(cdbClaim["command"], "Example CDB Command");
-    EXPECT_EQ(cdbClaim["decoderId"].get<uint32_t>() >> 16, 1u);
-    EXPECT_EQ(cdbClaim["cdb"]["fields"][0]["external"], true);
-    EXPECT_EQ(cdbClaim["cdb"]["fields"][1]["name"], "Example Parameter");
-
-    const json dataClaim = run("--cdb 'C1 00 00 00 08 00' --data '01 02 03 04 05 06 07 08' --engine full");
-    EXPECT_EQ(dataClaim["decoderId"].get<uint32_t>() >> 16, 2u);
-    EXPECT_EQ(dataClaim["dataLength"], 4);
-    EXPECT_EQ(dataClaim["data"]["fields"][0]["external"], true);
-    EXPECT_EQ(dataClaim["cdb"]["fields"][0]["external"], false);
-
-    const json common = run("--cdb 'C0 01 00 00 00 00' --engine common");
-    EXPECT_EQ(common["command"], "Vendor Unique CDB - C0h");
-    EXPECT_EQ(common["decoderId"].get<uint32_t>() >> 16, 0u);
-    for (const json& field : common["cdb"]["fields"])
-        EXPECT_EQ(field["external"], false);
 }
 
 } // namespace

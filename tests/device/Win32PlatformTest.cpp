@@ -197,7 +197,7 @@ struct FakeWin32 {
                     return false;
                 }
                 returned = std::min<uint32_t>(outSize, static_cast<uint32_t>(answer.size()));
-                std::memcpy(out, answer.data(), returned);
+                std::copy_n(answer.data(), returned, static_cast<uint8_t*>(out));
                 return true;
             }
             if (code == IoctlScsiGetInquiryData) {
@@ -210,7 +210,7 @@ struct FakeWin32 {
                     return false;
                 }
                 returned = static_cast<uint32_t>(unit.m_abPortData.size());
-                std::memcpy(out, unit.m_abPortData.data(), returned);
+                std::copy_n(unit.m_abPortData.data(), returned, static_cast<uint8_t*>(out));
                 return true;
             }
             m_nLastError = Win32InvalidFunction;
@@ -247,7 +247,7 @@ FakeWin32::Responder AnswerInquiry(std::vector<uint8_t> data, FakeWin32& fake) {
         }
         const uint32_t count =
             std::min<uint32_t>(block.m_sptd.DataTransferLength, static_cast<uint32_t>(data.size()));
-        std::memcpy(block.m_sptd.DataBuffer, data.data(), count);
+        std::copy_n(data.data(), count, static_cast<uint8_t*>(block.m_sptd.DataBuffer));
         block.m_sptd.DataTransferLength = count;
         return true;
     };
