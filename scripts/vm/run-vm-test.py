@@ -28,6 +28,8 @@ import vmchecks  # noqa: E402
 import vmmachine  # noqa: E402
 
 SKIP = 77
+# The guest writes a line at every step; a normal step, emulated, takes well under this.
+STALL_SECONDS = 60
 
 
 def main():
@@ -77,8 +79,17 @@ def main():
     print(f"vm: kernel {kernel.name}, initramfs {initrd.stat().st_size // 1024} KiB "
           f"in {time.monotonic() - started:.1f} s")
 
-    code, seconds, stderr = vmboot.run_vm(command, args.timeout)
-    print(f"vm: QEMU ran {seconds:.1f} s" + (" and was killed at the time limit" if code is None else ""))
+    attempts = 3
+    for attempt in range(1, attempts + 1):
+        code, seconds, stderr = vmboot.run_vm(command, args.timeout, console, STALL_SECONDS)
+        print(f"vm: QEMU ran {seconds:.1f} s" + (" and was stopped" if code is None else ""))
+        if code is not None or seconds >= args.timeout or attempt == attempts:
+            break
+        # An emulated guest now and then stops waiting for a timer that never fires (a sleep in
+        # the guest's own script hangs with the processor idle); another boot runs through.
+        print(f"vm: the guest wrote nothing for {STALL_SECONDS} s; its console ended with:")
+        print(_tail(console, 5))
+        print("vm: booting it once more")
     if code not in (0, None):
         print(f"vm: QEMU exited with {code}: {stderr.strip()}")
     out = work / "out"

@@ -184,6 +184,8 @@ def build_initramfs(dest, init_script, extra_files, moddir, modules):
 # it, and QEMU aborts before the guest starts. Nothing in the guest needs it.
 CPU_MODEL = "max,arch-capabilities=off"
 KVM_PROBE_SECONDS = 20
+# Emulated, the plain 64-bit model: the guest's timers misbehave now and then under "max".
+TCG_CPU_MODEL = "qemu64"
 
 
 def _kvm_usable(kernel):
@@ -212,7 +214,8 @@ def qemu_command(kernel, initrd, console_log, results, devices):
     accel = "kvm" if _kvm_usable(kernel) else "tcg"
     return [
         find_qemu(),
-        "-machine", f"q35,accel={accel}", "-cpu", CPU_MODEL, "-m", "512", "-smp", "1",
+        "-machine", f"q35,accel={accel}", "-cpu", CPU_MODEL if accel == "kvm" else TCG_CPU_MODEL,
+        "-m", "512", "-smp", "1",
         "-nodefaults", "-nographic", "-no-reboot", "-display", "none",
         "-kernel", str(kernel), "-initrd", str(initrd),
         "-append", "console=ttyS0 panic=-1 loglevel=4",
@@ -231,10 +234,12 @@ def _die_with_parent():
     libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
-def run_vm(command, timeout):
+def run_vm(command, timeout, console=None, stall=None):
     """Runs QEMU until the guest powers off or the time is up; QEMU never survives this call.
+    With `console` and `stall`, a guest whose console has not grown for `stall` seconds is
+    stopped as well.
 
-    Returns (exit code or None on time-out, seconds taken, QEMU's standard error)."""
+    Returns (exit code or None when stopped, seconds taken, QEMU's standard error)."""
     start = time.monotonic()
     proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, preexec_fn=_die_with_parent)
@@ -247,13 +252,27 @@ def run_vm(command, timeout):
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         previous[sig] = signal.signal(sig, on_signal)
     try:
-        try:
-            _, err = proc.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.communicate()
-            return None, time.monotonic() - start, ""
-        return proc.returncode, time.monotonic() - start, err.decode(errors="replace")
+        deadline = start + timeout
+        size, grew = -1, start
+        while True:
+            now = time.monotonic()
+            try:
+                _, err = proc.communicate(timeout=max(0.0, min(1.0, deadline - now)))
+                return proc.returncode, time.monotonic() - start, err.decode(errors="replace")
+            except subprocess.TimeoutExpired:
+                pass
+            now = time.monotonic()
+            if console is not None and stall is not None:
+                current = Path(console).stat().st_size if Path(console).exists() else 0
+                if current != size:
+                    size, grew = current, now
+                elif now - grew >= stall:
+                    break
+            if now >= deadline:
+                break
+        proc.kill()
+        proc.communicate()
+        return None, time.monotonic() - start, ""
     finally:
         if proc.poll() is None:
             proc.kill()
