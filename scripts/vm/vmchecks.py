@@ -62,19 +62,32 @@ def group_of(device_type):
 # What the guest recorded
 
 
-def parse_sysfs(text):
-    """Units of the guest's sysfs record: {H:C:T:L: {key: [values]}}."""
-    units = {}
+def _records(text, first):
+    """The guest's blank-line separated records, each begun by a `first` line: [(its value,
+    {key: [values]})], the `first` line itself among the keys."""
+    records = []
     current = None
     for line in text.splitlines():
         if not line.strip():
             current = None
             continue
         key, _, value = line.partition(" ")
-        if key == "unit":
-            current = units.setdefault(value, {})
-        elif current is not None:
+        if key == first:
+            current = {}
+            records.append((value, current))
+        if current is not None:
             current.setdefault(key, []).append(value)
+    return records
+
+
+def parse_sysfs(text):
+    """Units of the guest's sysfs record: {H:C:T:L: {key: [values]}}."""
+    units = {}
+    for address, record in _records(text, "unit"):
+        del record["unit"]
+        unit = units.setdefault(address, {})
+        for key, values in record.items():
+            unit.setdefault(key, []).extend(values)
     return units
 
 
@@ -91,19 +104,7 @@ def is_nvme(unit):
 
 def parse_nvme(text):
     """Namespaces of the guest's nvme.txt: [{key: [values]}], "namespace" holding the node."""
-    namespaces = []
-    current = None
-    for line in text.splitlines():
-        if not line.strip():
-            current = None
-            continue
-        key, _, value = line.partition(" ")
-        if key == "namespace":
-            current = {}
-            namespaces.append(current)
-        if current is not None:
-            current.setdefault(key, []).append(value)
-    return namespaces
+    return [record for _, record in _records(text, "namespace")]
 
 
 def nvme_celsius(rec):
