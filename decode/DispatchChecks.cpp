@@ -5,18 +5,24 @@
 #include "disklens/Format.h"
 
 #include <cctype>
+#include <string_view>
 
 namespace DatabaseEngine {
 
 namespace {
 
-bool IsReservedName(const std::string& name) {
-    static constexpr char kReserved[] = "reserved";
-    const std::string trimmed = TrimRight(name);
-    if (trimmed.size() != sizeof kReserved - 1)
+// "Reserved" in any case, trailing blanks allowed. Runs over every field of a decode, so it
+// neither copies nor allocates.
+bool IsReservedName(std::string_view name) {
+    static constexpr std::string_view kReserved = "reserved";
+    if (name.size() < kReserved.size())
         return false;
-    for (size_t i = 0; i < trimmed.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(trimmed[i])) != kReserved[i])
+    for (size_t i = kReserved.size(); i < name.size(); ++i) {
+        if (!std::isspace(static_cast<unsigned char>(name[i])))
+            return false;
+    }
+    for (size_t i = 0; i < kReserved.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(name[i])) != kReserved[i])
             return false;
     }
     return true;

@@ -14,13 +14,12 @@ bool FieldFits(const CLSFieldWnd& field, const CLSDatabase& context, int isData)
            context.Holds(isData, field.m_nEndByte);
 }
 
-std::string BinaryText(uint32_t value, int32_t width) {
-    std::string out;
-    out.reserve(static_cast<size_t>(width) + 1);
+// The value texts are written straight into the field's own string: a page of thousands of
+// parameters would otherwise build and free a temporary per field.
+void AppendBinaryText(std::string& out, uint32_t value, int32_t width) {
     for (int32_t bit = width - 1; bit >= 0; --bit)
         out.push_back(bit < 32 && ((value >> bit) & 1) ? '1' : '0');
     out.push_back('b');
-    return out;
 }
 
 std::string AsciiFieldText(const uint8_t* bytes, int32_t count) {
@@ -56,9 +55,8 @@ std::string HexAsciiText(const uint8_t* bytes, int32_t count) {
 }
 
 // Fields of 5 or more bytes: one hex piece per byte, the first and last cut to the field's bits.
-std::string LongHexText(const CLSFieldWnd& field, const uint8_t* bytes, int32_t count) {
-    std::string out;
-    out.reserve(static_cast<size_t>(2 * count + 1));
+void AppendLongHexText(std::string& out, const CLSFieldWnd& field, const uint8_t* bytes, int32_t count) {
+    out.reserve(out.size() + static_cast<size_t>(2 * count + 1));
     for (int32_t i = 0; i < count; ++i) {
         if (i == 0 && field.m_nStartBit != 7) {
             const int bits = field.m_nStartBit + 1;
@@ -70,7 +68,6 @@ std::string LongHexText(const CLSFieldWnd& field, const uint8_t* bytes, int32_t 
         }
     }
     out.push_back('h');
-    return out;
 }
 
 } // namespace
@@ -186,9 +183,12 @@ bool FormatFieldValue(CLSFieldWnd& field, const CLSDatabase& context, int isData
     if (field.m_bCutShort && field.m_nStartByte >= 0 && context.Holds(isData, field.m_nEndByte)) {
         // The bytes that arrived, as bytes: a cut field's value is never read as a number.
         const uint8_t* bytes = context.Buffer(isData) + field.m_nStartByte;
-        field.m_strValue = field.m_nFormat == Ascii      ? AsciiFieldText(bytes, count)
-                           : field.m_nFormat == HexAscii ? HexAsciiText(bytes, count)
-                                                         : LongHexText(field, bytes, count);
+        if (field.m_nFormat == Ascii)
+            field.m_strValue = AsciiFieldText(bytes, count);
+        else if (field.m_nFormat == HexAscii)
+            field.m_strValue = HexAsciiText(bytes, count);
+        else
+            AppendLongHexText(field.m_strValue, field, bytes, count);
         return true;
     }
     if (!FieldFits(field, context, isData)) {
@@ -205,7 +205,7 @@ bool FormatFieldValue(CLSFieldWnd& field, const CLSDatabase& context, int isData
         return true;
     }
     if (count >= 5) {
-        field.m_strValue = LongHexText(field, bytes, count);
+        AppendLongHexText(field.m_strValue, field, bytes, count);
         return true;
     }
     const uint32_t v = GetFieldValue(field, context, isData);
@@ -213,7 +213,7 @@ bool FormatFieldValue(CLSFieldWnd& field, const CLSDatabase& context, int isData
     const int digits = width > 0 ? (width + 3) / 4 : 1;
     switch (field.m_nFormat) {
     case Binary:
-        field.m_strValue = BinaryText(v, width);
+        AppendBinaryText(field.m_strValue, v, width);
         break;
     case YesNo:
         field.m_strValue = v != 0 ? "Yes" : "No";
@@ -225,7 +225,7 @@ bool FormatFieldValue(CLSFieldWnd& field, const CLSDatabase& context, int isData
         field.m_strValue = v != 0 ? "Enabled" : "Disabled";
         break;
     case Decimal:
-        field.m_strValue = FormatDecimal(v);
+        AppendDecimal(field.m_strValue, v);
         break;
     case HexDecimal:
         AppendHexDigits(field.m_strValue, v, digits);

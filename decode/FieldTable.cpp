@@ -73,7 +73,8 @@ void DecodeFieldTable(const CLSDatabase& context, CLSFieldWndArray& fields, cons
                               endByte, endBit, cutShort))
             continue;
         CLSFieldWnd& field = fields.AddNew();
-        field.m_strName = entry->name != nullptr ? entry->name : "";
+        if (entry->name != nullptr)
+            field.m_strName = entry->name;
         field.m_nFormat = entry->format;
         field.m_nStartByte = entry->startByte + baseOffset;
         field.m_nStartBit = entry->startBit;
@@ -87,9 +88,10 @@ void DecodeFieldTable(const CLSDatabase& context, CLSFieldWndArray& fields, cons
             const uint32_t v = GetFieldValue(field, context, buffer);
             const int digits = 2 * (entry->endByte - entry->startByte + 1);
             const char* name = FindValueName(entry->valueNames, static_cast<int32_t>(v));
-            field.m_strValue = HexText(v, digits);
+            AppendHexDigits(field.m_strValue, v, digits);
+            field.m_strValue += 'h';
             if (name != nullptr && *name != '\0')
-                field.m_strValue += StringPrintf(" (%s)", name);
+                field.m_strValue.append(" (").append(name) += ')';
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "DecodeOutput.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace DiskLensCli {
 
@@ -19,26 +21,22 @@ void AppendPadded(std::string& line, std::string_view text, size_t width) {
     line += ' ';
 }
 
-void AppendNumber(std::string& out, int32_t value) {
-    char digits[12];
-    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, static_cast<size_t>(end - digits));
-}
-
-// "start byte.bit-end byte.bit", padded to 13 columns, then one space.
+// "start byte.bit-end byte.bit", padded to 13 columns, then one space: built in one small buffer
+// and appended once, as it is written for every field.
 void AppendRange(std::string& line, const CLSFieldWnd& field) {
-    const size_t before = line.size();
-    AppendNumber(line, field.m_nStartByte);
-    line += '.';
-    AppendNumber(line, field.m_nStartBit);
-    line += '-';
-    AppendNumber(line, field.m_nEndByte);
-    line += '.';
-    AppendNumber(line, field.m_nEndBit);
-    const size_t written = line.size() - before;
-    if (written < 13)
-        line.append(13 - written, ' ');
-    line += ' ';
+    char range[64];
+    char* end = range + sizeof range;
+    char* p = std::to_chars(range, end, field.m_nStartByte).ptr;
+    *p++ = '.';
+    p = std::to_chars(p, end, field.m_nStartBit).ptr;
+    *p++ = '-';
+    p = std::to_chars(p, end, field.m_nEndByte).ptr;
+    *p++ = '.';
+    p = std::to_chars(p, end, field.m_nEndBit).ptr;
+    while (p < range + 13)
+        *p++ = ' ';
+    *p++ = ' ';
+    line.append(range, static_cast<size_t>(p - range));
 }
 
 void AppendMessage(std::string& text, std::string_view message) {
@@ -91,9 +89,22 @@ void AppendTerminalText(std::string& out, std::string_view text) {
         const auto c = static_cast<unsigned char>(ch);
         return c >= 0x20 && c != 0x7F && c != 0xC2;
     };
+    // Eight bytes at a time while none of them is below 20h, 7Fh or C2h (the lead byte of the
+    // UTF-8 forms of U+0080..U+00BF): the text of a large page is megabytes of plain ASCII.
+    const auto plainWord = [](const char* bytes) {
+        constexpr uint64_t kOnes = 0x0101010101010101u;
+        constexpr uint64_t kHighs = 0x8080808080808080u;
+        uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        const auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+        const uint64_t below20 = (word - kOnes * 0x20) & ~word & kHighs;
+        return (below20 | hasZeroByte(word ^ (kOnes * 0x7F)) | hasZeroByte(word ^ (kOnes * 0xC2))) == 0;
+    };
     size_t i = 0;
     while (i < text.size()) {
         size_t run = i;
+        while (run + 8 <= text.size() && plainWord(text.data() + run))
+            run += 8;
         while (run < text.size() && plain(text[run]))
             ++run;
         out.append(text.data() + i, run - i);

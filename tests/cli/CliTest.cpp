@@ -125,6 +125,25 @@ TEST(CliDecode, StreamedJsonIsTheTreeLaidOutTheSameWay) {
               ToJson(decode).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
 }
 
+// Control characters are escaped wherever they sit: the plain-text scan takes eight bytes at a
+// time, so each kind is tried at every offset of such a word and across its end.
+TEST(CliDecode, TerminalTextEscapesControlsAtEveryOffset) {
+    const struct {
+        const char* raw;
+        const char* shown;
+    } cases[] = {
+        {"\x1B", "\\x1B"},     {"\x01", "\\x01"},     {"\x1F", "\\x1F"},        {"\x7F", "\\x7F"},
+        {"\xC2\x9B", "\\x9B"}, {"\xC2\x80", "\\x80"}, {"\xC2\xB5", "\xC2\xB5"}, {" ~", " ~"},
+    };
+    for (const auto& c : cases) {
+        for (size_t at = 0; at < 18; ++at) {
+            const std::string head(at, 'a');
+            const std::string tail(20 - at, 'b');
+            EXPECT_EQ(TerminalText(head + c.raw + tail), head + c.shown + tail) << "offset " << at;
+        }
+    }
+}
+
 TEST(CliDecode, DisksGoToTheBlockDecoder) {
     const CliRun capacity = Cli({"decode", "--json", "--type", "0", "--cdb", "25 00 00 00 00 00 00 00 00 00",
                                  "--data", "00 3F FF FF 00 00 02 00"});
