@@ -4,13 +4,17 @@
 #include "disklens/device/SystemErrors.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <regex>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -28,19 +32,28 @@ bool ParseInt(const std::string& text, int& value) {
     return ec == std::errc() && ptr == end && value >= 0;
 }
 
+// "H:C:T:L", decimal digits only.
 bool ParseAddress(const std::string& name, SysfsUnit& unit) {
-    static const std::regex address(R"((\d+):(\d+):(\d+):(\d+))");
-    std::smatch match;
-    if (!std::regex_match(name, match, address))
+    const char* p = name.data();
+    const char* const end = p + name.size();
+    const auto number = [&p, end](auto& value, bool last) {
+        if (p == end || *p < '0' || *p > '9')
+            return false;
+        const auto [next, ec] = std::from_chars(p, end, value);
+        if (ec != std::errc() || (last ? next != end : next == end || *next != ':'))
+            return false;
+        p = last ? next : next + 1;
+        return true;
+    };
+    unsigned host = 0, channel = 0, target = 0;
+    uint64_t lun = 0;
+    if (!number(host, false) || !number(channel, false) || !number(target, false) || !number(lun, true) ||
+        host > INT32_MAX || channel > INT32_MAX || target > INT32_MAX)
         return false;
-    try {
-        unit.m_nHost = std::stoi(match[1]);
-        unit.m_nChannel = std::stoi(match[2]);
-        unit.m_nTarget = std::stoi(match[3]);
-        unit.m_nLun = std::stoull(match[4]);
-    } catch (const std::exception&) {
-        return false;
-    }
+    unit.m_nHost = static_cast<int>(host);
+    unit.m_nChannel = static_cast<int>(channel);
+    unit.m_nTarget = static_cast<int>(target);
+    unit.m_nLun = lun;
     return true;
 }
 
@@ -161,12 +174,36 @@ std::vector<SysfsNvmeNamespace> CSysfs::ListNvmeNamespaces() const {
     return namespaces;
 }
 
+namespace {
+
+// Reads up to `limit` bytes of a sysfs file with plain system calls: an enumeration reads a few
+// attributes of every unit, and a stream object per file costs more than the reading.
+bool ReadFile(const std::string& path, size_t limit, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    text.clear();
+    char chunk[4096];
+    bool ok = true;
+    while (text.size() < limit) {
+        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, limit - text.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
 std::optional<std::string> CSysfs::ReadAttribute(const std::string& dir, const std::string& name) {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string text;
+    if (!ReadFile(dir + "/" + name, std::numeric_limits<size_t>::max(), text))
         return std::nullopt;
     if (!text.empty() && text.back() == '\n')
         text.pop_back();
@@ -174,13 +211,10 @@ std::optional<std::string> CSysfs::ReadAttribute(const std::string& dir, const s
 }
 
 std::vector<uint8_t> CSysfs::ReadBinary(const std::string& dir, const std::string& name, size_t limit) {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    std::vector<uint8_t> bytes(limit);
-    if (!in)
+    std::string bytes;
+    if (!ReadFile(dir + "/" + name, limit, bytes) && bytes.empty())
         return {};
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return bytes;
+    return {bytes.begin(), bytes.end()};
 }
 
 std::string CSysfs::FindEntry(const std::string& dir, const std::string& folder,
@@ -197,8 +231,26 @@ std::string CSysfs::FindEntry(const std::string& dir, const std::string& folder,
 }
 
 std::vector<std::string> CSysfs::DeviceChain(const std::string& path) const {
+    // The unit and host folders are links into devices/, whose folders are real directories:
+    // following the one link and normalising the path names the folder a canonical walk would,
+    // with one readlink instead of one per component (an enumeration asks this for every unit).
     std::error_code ec;
-    const fs::path resolved = fs::canonical(path, ec);
+    const fs::path link(path);
+    const fs::path target = fs::read_symlink(link, ec);
+    if (!ec) {
+        const fs::path resolved =
+            (target.is_absolute() ? target : link.parent_path() / target).lexically_normal();
+        const fs::path relative = resolved.lexically_relative(fs::path(m_strRoot).lexically_normal());
+        if (!relative.empty() && *relative.begin() != ".." && !fs::is_symlink(resolved, ec) && !ec) {
+            std::vector<std::string> chain;
+            for (const auto& part : relative)
+                chain.push_back(part.string());
+            return chain;
+        }
+    }
+    // Anything else - a root reached through links, a link to a link - takes the full walk.
+    ec.clear();
+    const fs::path canonical = fs::canonical(path, ec);
     if (ec)
         return {};
     // The root is resolved once: it is asked for every unit of an enumeration.
@@ -207,9 +259,8 @@ std::vector<std::string> CSysfs::DeviceChain(const std::string& path) const {
         if (ec)
             return {};
     }
-    const fs::path root = m_strCanonicalRoot;
     std::vector<std::string> chain;
-    for (const auto& part : resolved.lexically_relative(root))
+    for (const auto& part : canonical.lexically_relative(m_strCanonicalRoot))
         chain.push_back(part.string());
     return chain;
 }
@@ -222,31 +273,43 @@ bool CSysfs::Exists(const std::string& relative) const {
 int CSysfs::BusType(int host, const std::string& unitDir, int deviceType) const {
     const HostFacts& facts = FactsOf(host);
     std::vector<std::string> chain = DeviceChain(unitDir.empty() ? HostDir(host) : unitDir);
-    const auto inChain = [&chain](const std::regex& pattern) {
-        return std::any_of(chain.begin(), chain.end(),
-                           [&pattern](const std::string& part) { return std::regex_match(part, pattern); });
+    // Device folder names: a prefix, then digits, then (for SAS) ":" and more.
+    const auto inChain = [&chain](std::string_view prefix, bool sasSuffix = false) {
+        return std::any_of(chain.begin(), chain.end(), [prefix, sasSuffix](std::string_view part) {
+            if (part.substr(0, prefix.size()) != prefix)
+                return false;
+            size_t i = prefix.size();
+            const size_t digits = i;
+            while (i < part.size() && part[i] >= '0' && part[i] <= '9')
+                ++i;
+            if (i == digits)
+                return false;
+            return sasSuffix ? i < part.size() && part[i] == ':' : i == part.size();
+        });
     };
-    static const std::regex iscsiSession(R"(session\d+)"), fcRemotePort(R"(rport-.*)"),
-        sasPort(R"((end_device|expander|port)-\d+:.*)"), usbBus(R"(usb\d+)"), ataPort(R"(ata\d+)"),
-        firewireNode(R"(fw\d+)");
+    const auto inChainPrefix = [&chain](std::string_view prefix) {
+        return std::any_of(chain.begin(), chain.end(), [prefix](std::string_view part) {
+            return part.substr(0, prefix.size()) == prefix;
+        });
+    };
     const std::string& procName = facts.m_strProcName;
 
-    if (facts.m_bIscsi || inChain(iscsiSession))
+    if (facts.m_bIscsi || inChain("session"))
         return BusIscsi;
-    if (facts.m_bFibre || inChain(fcRemotePort))
+    if (facts.m_bFibre || inChainPrefix("rport-"))
         return BusFibre;
-    if (facts.m_bSas || inChain(sasPort))
+    if (facts.m_bSas || inChain("end_device-", true) || inChain("expander-", true) || inChain("port-", true))
         return BusSas;
-    if (procName == "usb-storage" || procName == "uas" || inChain(usbBus))
+    if (procName == "usb-storage" || procName == "uas" || inChain("usb"))
         return BusUsb;
     const bool sata = procName == "ahci" || procName.rfind("sata", 0) == 0;
-    if (sata || inChain(ataPort)) {
+    if (sata || inChain("ata")) {
         // Optical and tape units on an ATA host speak ATAPI.
         if (deviceType == 1 || deviceType == 4 || deviceType == 5 || deviceType == 7)
             return BusAtapi;
         return sata ? BusSata : BusAta;
     }
-    if (procName == "sbp2" || inChain(firewireNode))
+    if (procName == "sbp2" || inChain("fw"))
         return Bus1394;
     return BusScsi;
 }

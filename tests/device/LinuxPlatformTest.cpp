@@ -417,3 +417,42 @@ TEST(LinuxErrors, HostAndDriverErrorsAreFailuresNeverGood) {
 }
 
 } // namespace
+
+// Hosts whose driver names no transport: the bus type comes from the folders between the PCI
+// function and the unit, and only whole folder names count ("session7", not "sessions").
+TEST(LinuxBusType, ComesFromTheUnitsFolderChain) {
+    const struct {
+        const char* parent;
+        const char* belowHost;
+        int bus;
+    } cases[] = {
+        {"platform", "session7", 9},
+        {"pci0000:00/0000:00:05.0", "rport-1:0-0", 6},
+        {"pci0000:00/0000:00:03.0", "port-2:0/end_device-2:0", 10},
+        {"pci0000:00/0000:00:03.0", "port-2:0/expander-2:0/port-2:0:1/end_device-2:0:1", 10},
+        {"pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0", "", 7},
+        {"pci0000:00/0000:00:1f.2/ata4", "", 3},
+        {"pci0000:00/0000:00:0a.0/fw1", "", 4},
+        {"platform", "sessions", 1},
+        {"pci0000:00/0000:00:14.0/usbhub/2-1", "", 1},
+        {"pci0000:00/0000:00:1f.2/ata", "", 1},
+        {"pci0000:00/0000:00:03.0", "port-2/end_device-2", 1},
+    };
+    CFakeSysfs sys;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const int host = static_cast<int>(i);
+        const std::string n = std::to_string(i);
+        sys.AddHost(host, cases[i].parent, "generic_hba");
+        sys.AddUnit(UnitOf(n + ":0:0:0", cases[i].belowHost, "sd", "ACME", "Disk " + n, "1", 0, "sd" + n, "",
+                           "", "sg" + n));
+    }
+    CSCSIDeviceArray devices(CreateLinuxPlatform(sys.Sys(), sys.Dev()));
+    devices.Enumerate();
+    ASSERT_EQ(devices.GetCount(), static_cast<int>(std::size(cases)));
+    for (int i = 0; i < devices.GetCount(); ++i) {
+        const CSCSIDevice& device = devices[i];
+        const size_t index = std::stoul(device.GetProductId().substr(5));
+        SCOPED_TRACE(std::string(cases[index].parent) + " / " + cases[index].belowHost);
+        EXPECT_EQ(device.m_nBusType, cases[index].bus);
+    }
+}
