@@ -68,25 +68,27 @@ namespace {
 
 // Marks the bits of `field` that lie within the first `length` bytes.
 void MarkCoverage(std::vector<uint8_t>& map, const CLSFieldWnd& field) {
+    // Bits low..high of one byte, clamped to 0..7.
+    const auto bits = [](int32_t low, int32_t high) -> uint8_t {
+        low = std::max(low, 0);
+        high = std::min(high, 7);
+        if (low > high)
+            return 0;
+        return static_cast<uint8_t>(((2u << high) - 1) & ~((1u << low) - 1));
+    };
     const int32_t length = static_cast<int32_t>(map.size());
     const int32_t first = std::max(field.m_nStartByte, 0);
     const int32_t last = std::min(field.m_nEndByte, length - 1);
     for (int32_t j = first; j <= last; ++j) {
         const auto byte = static_cast<size_t>(j);
-        if (field.m_nStartByte == field.m_nEndByte) {
-            for (int32_t bit = field.m_nEndBit; bit <= field.m_nStartBit; ++bit) {
-                if (bit >= 0 && bit < 8)
-                    map[byte] |= static_cast<uint8_t>(1u << bit);
-            }
-        } else if (j == field.m_nStartByte) {
-            for (int32_t bit = 0; bit <= field.m_nStartBit && bit < 8; ++bit)
-                map[byte] |= static_cast<uint8_t>(1u << bit);
-        } else if (j == field.m_nEndByte) {
-            for (int32_t bit = std::max(field.m_nEndBit, 0); bit < 8; ++bit)
-                map[byte] |= static_cast<uint8_t>(1u << bit);
-        } else {
+        if (field.m_nStartByte == field.m_nEndByte)
+            map[byte] |= bits(field.m_nEndBit, field.m_nStartBit);
+        else if (j == field.m_nStartByte)
+            map[byte] |= bits(0, field.m_nStartBit);
+        else if (j == field.m_nEndByte)
+            map[byte] |= bits(field.m_nEndBit, 7);
+        else
             map[byte] = 0xFF;
-        }
     }
 }
 

@@ -24,15 +24,23 @@ void AppendPadded(std::string& line, std::string_view text, size_t width) {
 // "start byte.bit-end byte.bit", padded to 13 columns, then one space: built in one small buffer
 // and appended once, as it is written for every field.
 void AppendRange(std::string& line, const CLSFieldWnd& field) {
+    // Eleven characters hold any int32_t; bit numbers are a single digit but for a broken
+    // external field.
+    const auto number = [](char* at, int32_t value) {
+        if (value >= 0 && value <= 9) {
+            *at = static_cast<char>('0' + value);
+            return at + 1;
+        }
+        return std::to_chars(at, at + 11, value).ptr;
+    };
     char range[64];
-    char* end = range + sizeof range;
-    char* p = std::to_chars(range, end, field.m_nStartByte).ptr;
+    char* p = number(range, field.m_nStartByte);
     *p++ = '.';
-    p = std::to_chars(p, end, field.m_nStartBit).ptr;
+    p = number(p, field.m_nStartBit);
     *p++ = '-';
-    p = std::to_chars(p, end, field.m_nEndByte).ptr;
+    p = number(p, field.m_nEndByte);
     *p++ = '.';
-    p = std::to_chars(p, end, field.m_nEndBit).ptr;
+    p = number(p, field.m_nEndBit);
     while (p < range + 13)
         *p++ = ' ';
     *p++ = ' ';
@@ -78,33 +86,58 @@ void PrintList(std::ostream& out, const std::string& heading, const DecodedList&
 
 } // namespace
 
+namespace {
+
+// Whether none of eight bytes is below 20h, 7Fh or C2h (the lead byte of the UTF-8 forms of
+// U+0080..U+00BF): the text of a large page is megabytes of plain ASCII, checked a word at a time.
+bool IsPlainWord(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    const auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const uint64_t below20 = (word - kOnes * 0x20) & ~word & kHighs;
+    return (below20 | hasZeroByte(word ^ (kOnes * 0x7F)) | hasZeroByte(word ^ (kOnes * 0xC2))) == 0;
+}
+
+bool IsPlainText(std::string_view text) {
+    uint64_t word;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (!IsPlainWord(word))
+            return false;
+    }
+    if (i == text.size())
+        return true;
+    if (text.size() >= 8) {
+        // The last word again, overlapping the ones already checked.
+        std::memcpy(&word, text.data() + text.size() - 8, sizeof word);
+    } else {
+        word = 0x2020202020202020u; // spaces are plain
+        std::memcpy(&word, text.data(), text.size());
+    }
+    return IsPlainWord(word);
+}
+
+} // namespace
+
 void AppendTerminalText(std::string& out, std::string_view text) {
+    // Most texts need no escape at all.
+    if (IsPlainText(text)) {
+        out.append(text);
+        return;
+    }
     static constexpr char Digits[] = "0123456789ABCDEF";
     const auto escape = [&out](unsigned value) {
         out.append("\\x").push_back(Digits[(value >> 4) & 0xF]);
         out.push_back(Digits[value & 0xF]);
     };
-    // Most texts need no escape at all: copy the run up to the first byte that may need one.
     const auto plain = [](char ch) {
         const auto c = static_cast<unsigned char>(ch);
         return c >= 0x20 && c != 0x7F && c != 0xC2;
     };
-    // Eight bytes at a time while none of them is below 20h, 7Fh or C2h (the lead byte of the
-    // UTF-8 forms of U+0080..U+00BF): the text of a large page is megabytes of plain ASCII.
-    const auto plainWord = [](const char* bytes) {
-        constexpr uint64_t kOnes = 0x0101010101010101u;
-        constexpr uint64_t kHighs = 0x8080808080808080u;
-        uint64_t word;
-        std::memcpy(&word, bytes, sizeof word);
-        const auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-        const uint64_t below20 = (word - kOnes * 0x20) & ~word & kHighs;
-        return (below20 | hasZeroByte(word ^ (kOnes * 0x7F)) | hasZeroByte(word ^ (kOnes * 0xC2))) == 0;
-    };
     size_t i = 0;
     while (i < text.size()) {
         size_t run = i;
-        while (run + 8 <= text.size() && plainWord(text.data() + run))
-            run += 8;
         while (run < text.size() && plain(text[run]))
             ++run;
         out.append(text.data() + i, run - i);
