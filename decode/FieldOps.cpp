@@ -91,7 +91,7 @@ bool FitFieldToBuffer(int32_t length, int32_t format, int32_t startByte, int32_t
     return true;
 }
 
-CLSFieldWnd* AddField(CLSFieldWndArray& fields, const CLSDatabase& context, int isData, std::string name,
+CLSFieldWnd* AddField(CLSFieldWndArray& fields, const CLSDatabase& context, int isData, CFieldName name,
                       int32_t format, int32_t startByte, int32_t startBit, int32_t endByte, int32_t endBit,
                       int32_t highlight) {
     bool cutShort = false;

@@ -73,8 +73,7 @@ void DecodeFieldTable(const CLSDatabase& context, CLSFieldWndArray& fields, cons
                               endByte, endBit, cutShort))
             continue;
         CLSFieldWnd& field = fields.AddNew();
-        if (entry->name != nullptr)
-            field.m_strName = entry->name;
+        field.m_strName = CFieldName::Static(entry->name);
         field.m_nFormat = entry->format;
         field.m_nStartByte = entry->startByte + baseOffset;
         field.m_nStartBit = entry->startBit;

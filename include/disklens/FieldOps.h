@@ -13,9 +13,18 @@ namespace DatabaseEngine {
 // never ends past its buffer: a run of bytes (Ascii, HexAscii, or more than 4 bytes) that the
 // buffer ends inside is cut at its last byte (m_bCutShort); any other field that the buffer does
 // not hold whole is left out, and nullptr returned.
-CLSFieldWnd* AddField(CLSFieldWndArray& fields, const CLSDatabase& context, int isData, std::string name,
+CLSFieldWnd* AddField(CLSFieldWndArray& fields, const CLSDatabase& context, int isData, CFieldName name,
                       int32_t format, int32_t startByte, int32_t startBit, int32_t endByte, int32_t endBit,
                       int32_t highlight = None);
+
+// A name given as a literal (or a constant array) is pointed at, not copied.
+template <size_t N>
+CLSFieldWnd* AddField(CLSFieldWndArray& fields, const CLSDatabase& context, int isData, const char (&name)[N],
+                      int32_t format, int32_t startByte, int32_t startBit, int32_t endByte, int32_t endBit,
+                      int32_t highlight = None) {
+    return AddField(fields, context, isData, CFieldName::Static(name), format, startByte, startBit, endByte,
+                    endBit, highlight);
+}
 
 // Append a finding paragraph ("\n\n" between paragraphs) when the report mask allows it.
 // An error sets highlight Error; a warning sets Warning unless the field is already Error or Warning.

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,12 +47,63 @@ struct FieldRect {
     int32_t bottom = -1;
 };
 
+// A field's name. Nearly every name is a layout table's text, which lives as long as the program:
+// the name points at it instead of copying it (a 64 KiB page has tens of thousands of fields).
+// A name made while decoding - a numbered descriptor, an external decoder's text - is copied and
+// owned. It reads as a std::string_view and converts to std::string where one is needed.
+class CFieldName {
+public:
+    CFieldName() noexcept = default;
+    CFieldName(std::string_view text) { Copy(text); }
+    CFieldName(const std::string& text) { Copy(text); }
+    CFieldName(const char* text) { Copy(text != nullptr ? std::string_view(text) : std::string_view()); }
+    CFieldName(const CFieldName& other) { *this = other; }
+    CFieldName(CFieldName&& other) noexcept { *this = std::move(other); }
+    CFieldName& operator=(const CFieldName& other);
+    CFieldName& operator=(CFieldName&& other) noexcept;
+    ~CFieldName() { Release(); }
+
+    // Points at `text`, which must last as long as the program: a layout table's name, a literal.
+    static CFieldName Static(const char* text) noexcept;
+
+    const char* c_str() const noexcept { return m_pText; }
+    const char* data() const noexcept { return m_pText; }
+    size_t size() const noexcept { return m_nSize; }
+    bool empty() const noexcept { return m_nSize == 0; }
+    std::string_view view() const noexcept { return {m_pText, m_nSize}; }
+    operator std::string_view() const noexcept { return view(); }
+    operator std::string() const { return std::string(view()); }
+
+    friend bool operator==(const CFieldName& a, std::string_view b) noexcept { return a.view() == b; }
+    friend std::string operator+(const CFieldName& a, std::string_view b) {
+        return std::string(a.view()).append(b);
+    }
+    friend std::string operator+(std::string_view a, const CFieldName& b) {
+        return std::string(a).append(b.view());
+    }
+    friend std::string operator+(const std::string& a, const CFieldName& b) {
+        return a + std::string(b.view());
+    }
+    friend std::string operator+(const char* a, const CFieldName& b) {
+        return std::string(a).append(b.view());
+    }
+    friend std::ostream& operator<<(std::ostream& out, const CFieldName& name);
+
+private:
+    void Copy(std::string_view text);
+    void Release() noexcept;
+
+    const char* m_pText = "";
+    uint32_t m_nSize = 0;
+    bool m_bOwned = false;
+};
+
 // One field. (m_nStartByte, m_nStartBit) address its most significant bit, (m_nEndByte,
 // m_nEndBit) its least significant bit; bits are numbered 7..0 and multi-byte values are
 // big-endian, so the start byte never exceeds the end byte.
 class CLSFieldWnd {
 public:
-    std::string m_strName;
+    CFieldName m_strName;
     std::string m_strValue;
     std::string m_strMessage; // ERROR and WARNING paragraphs joined by "\n\n"
     int32_t m_nFormat = Hex;

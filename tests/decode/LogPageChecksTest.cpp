@@ -186,7 +186,7 @@ TEST(LogPageChecks, TapeAlertResponseFlagPositions) {
     Lines set;
     int32_t flags = 0;
     for (const auto& field : fields) {
-        if (field.m_strName.rfind("Flag ", 0) != 0)
+        if (field.m_strName.view().rfind("Flag ", 0) != 0)
             continue;
         ++flags;
         if (field.m_strValue == "1b")

@@ -205,7 +205,7 @@ TEST(ReportLuns, EntriesFollowTheListLengthAndTheData) {
             DecodeWithTypeAll(kArray, HexBytes("A0 00 00 00 00 00 00 00 10 00 00 00"), HexBytes(c.data));
         std::vector<std::string> names;
         for (const CLSFieldWnd& field : decoded.dataFields) {
-            if (field.m_strName.rfind("LUN #", 0) == 0)
+            if (field.m_strName.view().rfind("LUN #", 0) == 0)
                 names.push_back(field.m_strName);
         }
         EXPECT_EQ(names, c.luns);
