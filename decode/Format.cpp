@@ -1,5 +1,6 @@
 #include "disklens/Format.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
@@ -97,6 +98,31 @@ std::string FormatDuration(uint32_t seconds) {
     const long total = static_cast<int32_t>(seconds);
     return StringPrintf("Days: %ld, Hours: %02ld, Mins: %02ld, Secs: %02ld", total / 86400,
                         total % 86400 / 3600, total % 3600 / 60, total % 60);
+}
+
+double Log10(double x) {
+    // x = m * 2^e with m in [0.5, 1); ln m = 2 atanh(z), z = (m - 1) / (m + 1) in [-1/3, 0), whose
+    // odd power series has shrunk below double precision by its 16th term.
+    // (The exponent is taken from the bits: frexp would bind to libm as well.)
+    int adjust = 0;
+    if (x < 0x1p-1022) { // subnormal: scale into the normal range first
+        x *= 0x1p54;
+        adjust = -54;
+    }
+    const auto bits = std::bit_cast<uint64_t>(x);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1022 + adjust;
+    const double m = std::bit_cast<double>((bits & ~(uint64_t{0x7FF} << 52)) | (uint64_t{1022} << 52));
+    const double z = (m - 1.0) / (m + 1.0);
+    const double z2 = z * z;
+    double term = z;
+    double sum = 0.0;
+    for (int k = 1; k < 40; k += 2) {
+        sum += term / k;
+        term *= z2;
+    }
+    constexpr double kLn2 = 0.6931471805599453094;
+    constexpr double kLn10 = 2.3025850929940456840;
+    return (2.0 * sum + exponent * kLn2) / kLn10;
 }
 
 uint32_t ReadBE32(const uint8_t* p) {

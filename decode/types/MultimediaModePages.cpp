@@ -14,7 +14,6 @@
 #include "types/MultimediaValues.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -527,7 +526,7 @@ void DecodeCdAudioControlBody(ModePageDecode& page) {
             field->m_strValue = "Mute (Off)";
             continue;
         }
-        field->m_strValue = StringPrintf("Attenuation: %.1fdb", 20.0 * std::log10((volume + 1) / 256.0));
+        field->m_strValue = StringPrintf("Attenuation: %.1fdb", 20.0 * Log10((volume + 1) / 256.0));
         if (volume == 0xFF)
             field->m_strValue += " (On)";
     }

@@ -26,6 +26,11 @@ std::string StringPrintf(const char* format, ...) __attribute__((format(printf, 
 // A 32-bit count of seconds, taken as signed: "Days: 1, Hours: 01, Mins: 01, Secs: 01" for 90061.
 std::string FormatDuration(uint32_t seconds);
 
+// Common logarithm of a positive finite x, to within a few units in the last place. The engine's
+// only logarithm (a CD audio port's attenuation): computing it here keeps the command-line program
+// from loading the whole maths library at every start.
+double Log10(double x);
+
 // Big-endian 32-bit value of four bytes; 0 for a null pointer.
 uint32_t ReadBE32(const uint8_t* p);
 

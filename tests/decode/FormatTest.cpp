@@ -3,6 +3,8 @@
 #include "disklens/FieldOps.h"
 #include "support/DecodeFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace DatabaseEngine;
@@ -199,3 +201,16 @@ TEST(CheckAsciiField, FieldBeyondDataIsNeverFlagged) {
 }
 
 } // namespace
+
+// The engine's own logarithm against the C library's: near enough that every attenuation a CD
+// audio port can report prints the same to 0.1 dB, and close across many magnitudes.
+TEST(Format, Log10MatchesTheMathsLibrary) {
+    for (int volume = 1; volume <= 255; ++volume) {
+        const double x = (volume + 1) / 256.0;
+        EXPECT_EQ(StringPrintf("%.1f", 20.0 * Log10(x)), StringPrintf("%.1f", 20.0 * std::log10(x)))
+            << volume;
+    }
+    for (const double x : {5e-324, 1e-310, 1e-300, 1e-9, 0.1, 0.5, 0.999999, 1.0, 1.000001, 2.0, 3.0, 10.0,
+                           12345.678, 1e9, 1e300})
+        EXPECT_NEAR(Log10(x), std::log10(x), 1e-13 * std::max(1.0, std::fabs(std::log10(x)))) << x;
+}
