@@ -74,6 +74,23 @@ std::string NamedSubcommand(int argc, const char* const* argv) {
     return {};
 }
 
+// The options that come before the subcommand's name.
+void AddGlobalOptions(CLI::App& app, GlobalOptions& global) {
+    app.set_version_flag("--version", "disklens-cli " DISKLENS_VERSION "\n" DISKLENS_COPYRIGHT);
+    app.add_option("--replay", global.replay, "Use the devices and answers recorded in a replay file")
+        ->check(CLI::ExistingFile);
+    app.add_flag("--demo", global.demo, "Use the built-in sample devices");
+    app.add_option("--iscsi", global.iscsi,
+                   "Use an iSCSI LUN: iscsi://[user[%password]@]host[:port]/target-iqn/lun (repeatable; CHAP "
+                   "credentials may come from LIBISCSI_CHAP_USERNAME and LIBISCSI_CHAP_PASSWORD)")
+        ->allow_extra_args(false);
+    app.add_option("--iscsi-discover", global.iscsiDiscover,
+                   "Use every LUN of every target that the portal host[:port] reports");
+    app.add_option("--iscsi-timeout", global.iscsiTimeOut,
+                   "Seconds any iSCSI connect, login or command may take")
+        ->check(CLI::Range(1, 3600));
+}
+
 } // namespace
 
 void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool color) {
@@ -93,7 +110,6 @@ void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool color,
            bool progress) {
     CLI::App app{"disklens-cli: what storage devices report about themselves, decoded field by field"};
-    app.set_version_flag("--version", "disklens-cli " DISKLENS_VERSION "\n" DISKLENS_COPYRIGHT);
     app.footer("Exit status: 0 decoded (findings do not change it), 1 the device or the command failed,\n"
                "2 bad usage or bad input. Each command takes --help. See disklens-cli(1).");
     app.require_subcommand(0, 1);
@@ -101,25 +117,18 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     // recorded on Linux) as a Windows-style option on Windows. Subcommands inherit it.
     app.allow_windows_style_options(false);
 
-    GlobalOptions global;
-    app.add_option("--replay", global.replay, "Use the devices and answers recorded in a replay file")
-        ->check(CLI::ExistingFile);
-    app.add_flag("--demo", global.demo, "Use the built-in sample devices");
-    app.add_option("--iscsi", global.iscsi,
-                   "Use an iSCSI LUN: iscsi://[user[%password]@]host[:port]/target-iqn/lun (repeatable; CHAP "
-                   "credentials may come from LIBISCSI_CHAP_USERNAME and LIBISCSI_CHAP_PASSWORD)")
-        ->allow_extra_args(false);
-    app.add_option("--iscsi-discover", global.iscsiDiscover,
-                   "Use every LUN of every target that the portal host[:port] reports");
-    app.add_option("--iscsi-timeout", global.iscsiTimeOut,
-                   "Seconds any iSCSI connect, login or command may take")
-        ->check(CLI::Range(1, 3600));
-
     // Only the subcommand named on the command line is built, with its options: building CLI11's
     // option tree for all four was most of the work of a one-page decode. All of them are built
     // when no known one is named, so the top-level help and its errors list every subcommand.
     const std::string named = NamedSubcommand(argc, argv);
     const auto wanted = [&named](const char* name) { return named.empty() || named == name; };
+
+    // The top level's own options can only come before the subcommand's name: CLI11 hands nothing
+    // after that name back to the top level. With the subcommand named first they could never
+    // match, and they are not built.
+    GlobalOptions global;
+    if (named.empty() || argv[1] != named)
+        AddGlobalOptions(app, global);
 
     CLI::App* list = nullptr;
     bool listJson = false;
