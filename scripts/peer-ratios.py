@@ -5,10 +5,12 @@ Each case runs our command and the peer's in turn, pair after pair, and reports 
 the pairs' wall-time ratios (a pair shares whatever load the machine had at that moment, which
 keeps the ratio steady when single timings are not) and the peak resident set sizes.
 
-    scripts/peer-ratios.py [--build DIR] [--pairs N] [--report-only]
+    scripts/peer-ratios.py [--build DIR] [--pairs N] [--report-only] [--only TEXT] [--instructions]
 
 Without --report-only the exit status is 1 when a ratio misses its goal. CI runs it with
---report-only: timings on a shared machine inform, they never fail a build.
+--report-only: timings on a shared machine inform, they never fail a build. --only keeps the cases
+whose name holds TEXT. --instructions adds, per case, the instructions each whole process executes
+(loader and start-up included) as callgrind counts them: unlike time, the count holds under load.
 """
 
 import argparse
@@ -79,6 +81,16 @@ def run(argv):
         return elapsed, int(Path(rss.name).read_text().split()[-1])
 
 
+def instructions(argv):
+    """Instructions the whole process executes, dynamic loader included, counted by callgrind."""
+    proc = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + argv,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    for line in proc.stderr.splitlines():
+        if "Collected :" in line:
+            return int(line.rsplit(":", 1)[1])
+    raise RuntimeError(f"callgrind gave no count for {argv[0]}: {proc.stderr.strip()[-300:]}")
+
+
 def pair_ratios(a, b, pairs):
     times, rss_a, rss_b = [], [], []
     run(a)  # warm the page cache for both before counting
@@ -123,7 +135,13 @@ def main():
     parser.add_argument("--build", default=str(HERE.parent / "build"), help="build folder (default: build)")
     parser.add_argument("--pairs", type=int, default=15, help="pairs of runs per case (default 15)")
     parser.add_argument("--report-only", action="store_true", help="print the figures, never fail")
+    parser.add_argument("--only", default="", help="run only the cases whose name holds this text")
+    parser.add_argument("--instructions", action="store_true",
+                        help="also count each whole process's instructions with callgrind (slow on 64 KiB)")
     args = parser.parse_args()
+    if args.instructions and shutil.which("valgrind") is None:
+        print("peer-ratios: --instructions needs valgrind", file=sys.stderr)
+        return 0 if args.report_only else 2
 
     cli = Path(args.build) / "cli" / "disklens-cli"
     if not cli.exists():
@@ -167,6 +185,8 @@ def main():
         missed = []
         print(f"{'case':36} {'time ratio':>10} {'goal':>6} {'peak RSS':>16}")
         for name, a, b, goal in cases:
+            if args.only not in name:
+                continue
             ratio, rss_a, rss_b = pair_ratios(a, b, args.pairs)
             mark = ""
             if goal is not None and ratio > goal:
@@ -174,10 +194,14 @@ def main():
                 missed.append(name)
             goal_text = f"{goal:.1f}x" if goal else "-"
             print(f"{name:36} {ratio:9.2f}x {goal_text:>6} {rss_a / 1024:6.1f} / {rss_b / 1024:5.1f} MB{mark}")
+            if args.instructions:
+                count_a, count_b = instructions(a), instructions(b)
+                print(f"{'':36} instructions {count_a:,} / {count_b:,} ({count_a / count_b:.2f}x)")
             if name.startswith("LOG SENSE 02h 64 KiB") and rss_a > 4 * rss_b:
                 missed.append(f"{name} (peak RSS above 4x)")
                 print(f"{'':36} peak RSS {rss_a / rss_b:.1f}x the peer's (goal 4.0x)  missed")
-    missed += first_window(Path(args.build), args.pairs)
+    if args.only in "first window":
+        missed += first_window(Path(args.build), args.pairs)
     if missed and not args.report_only:
         return 1
     return 0
