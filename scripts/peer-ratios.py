@@ -68,17 +68,30 @@ def error_counter_page(size: int) -> bytes:
 
 
 def run(argv):
-    """Wall time and peak RSS (KiB) of one run. The peak comes from GNU time, whose own small
-    image is what the program starts from: a child forked straight from this script would count
-    the interpreter's pages in its peak."""
+    """Wall time of one run, from spawning the program to reaping it. posix_spawn starts it without
+    a wrapper, whose own start-up would be counted on both sides of every pair and pull each ratio
+    towards 1."""
+    start = time.perf_counter()
+    pid = os.posix_spawnp(argv[0], argv, os.environ,
+                          file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                                        (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
+    _, status = os.waitpid(pid, 0)
+    elapsed = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        proc = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        raise RuntimeError(f"{argv[0]} exited with {proc.returncode}: {proc.stderr.decode(errors='replace').strip()}")
+    return elapsed
+
+
+def peak_rss(argv):
+    """Peak RSS (KiB) of one run, from GNU time, whose own small image is what the program starts
+    from: a child spawned straight from this script would count the interpreter's pages in its peak."""
     with tempfile.NamedTemporaryFile(prefix="disklens-rss-") as rss:
-        start = time.perf_counter()
         proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss.name] + argv,
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        elapsed = time.perf_counter() - start
         if proc.returncode != 0:
             raise RuntimeError(f"{argv[0]} exited with {proc.returncode}: {proc.stderr.decode(errors='replace').strip()}")
-        return elapsed, int(Path(rss.name).read_text().split()[-1])
+        return int(Path(rss.name).read_text().split()[-1])
 
 
 def instructions(argv):
@@ -92,15 +105,12 @@ def instructions(argv):
 
 
 def pair_ratios(a, b, pairs):
-    times, rss_a, rss_b = [], [], []
-    run(a)  # warm the page cache for both before counting
-    run(b)
+    # The peaks first, which also warms the page cache for both before any run is timed.
+    rss_a = [peak_rss(a) for _ in range(3)]
+    rss_b = [peak_rss(b) for _ in range(3)]
+    times = []
     for _ in range(pairs):
-        ta, ra = run(a)
-        tb, rb = run(b)
-        times.append(ta / tb)
-        rss_a.append(ra)
-        rss_b.append(rb)
+        times.append(run(a) / run(b))
     return statistics.median(times), statistics.median(rss_a), statistics.median(rss_b)
 
 
