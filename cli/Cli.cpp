@@ -74,6 +74,44 @@ std::string NamedSubcommand(int argc, const char* const* argv) {
     return {};
 }
 
+// Whether an argument is a short option or a cluster of them (-h among them), or --help: either
+// may ask for help, which lists every option.
+bool AsksForEveryOption(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || (arg.size() > 1 && arg[0] == '-' && arg[1] != '-'))
+            return true;
+    }
+    return false;
+}
+
+// Whether some argument is the long option `option`, alone or as option=value.
+bool NamesOption(int argc, const char* const* argv, std::string_view option) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with(option) && (arg.size() == option.size() || arg[option.size()] == '='))
+            return true;
+    }
+    return false;
+}
+
+// The options that come before the subcommand's name.
+void AddGlobalOptions(CLI::App& app, GlobalOptions& global) {
+    app.set_version_flag("--version", "disklens-cli " DISKLENS_VERSION "\n" DISKLENS_COPYRIGHT);
+    app.add_option("--replay", global.replay, "Use the devices and answers recorded in a replay file")
+        ->check(CLI::ExistingFile);
+    app.add_flag("--demo", global.demo, "Use the built-in sample devices");
+    app.add_option("--iscsi", global.iscsi,
+                   "Use an iSCSI LUN: iscsi://[user[%password]@]host[:port]/target-iqn/lun (repeatable; CHAP "
+                   "credentials may come from LIBISCSI_CHAP_USERNAME and LIBISCSI_CHAP_PASSWORD)")
+        ->allow_extra_args(false);
+    app.add_option("--iscsi-discover", global.iscsiDiscover,
+                   "Use every LUN of every target that the portal host[:port] reports");
+    app.add_option("--iscsi-timeout", global.iscsiTimeOut,
+                   "Seconds any iSCSI connect, login or command may take")
+        ->check(CLI::Range(1, 3600));
+}
+
 } // namespace
 
 void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool color) {
@@ -93,7 +131,6 @@ void Print(std::ostream& out, const CommandDecode& decode, OutputForm form, bool
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool color,
            bool progress) {
     CLI::App app{"disklens-cli: what storage devices report about themselves, decoded field by field"};
-    app.set_version_flag("--version", "disklens-cli " DISKLENS_VERSION "\n" DISKLENS_COPYRIGHT);
     app.footer("Exit status: 0 decoded (findings do not change it), 1 the device or the command failed,\n"
                "2 bad usage or bad input. Each command takes --help. See disklens-cli(1).");
     app.require_subcommand(0, 1);
@@ -101,25 +138,18 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     // recorded on Linux) as a Windows-style option on Windows. Subcommands inherit it.
     app.allow_windows_style_options(false);
 
-    GlobalOptions global;
-    app.add_option("--replay", global.replay, "Use the devices and answers recorded in a replay file")
-        ->check(CLI::ExistingFile);
-    app.add_flag("--demo", global.demo, "Use the built-in sample devices");
-    app.add_option("--iscsi", global.iscsi,
-                   "Use an iSCSI LUN: iscsi://[user[%password]@]host[:port]/target-iqn/lun (repeatable; CHAP "
-                   "credentials may come from LIBISCSI_CHAP_USERNAME and LIBISCSI_CHAP_PASSWORD)")
-        ->allow_extra_args(false);
-    app.add_option("--iscsi-discover", global.iscsiDiscover,
-                   "Use every LUN of every target that the portal host[:port] reports");
-    app.add_option("--iscsi-timeout", global.iscsiTimeOut,
-                   "Seconds any iSCSI connect, login or command may take")
-        ->check(CLI::Range(1, 3600));
-
     // Only the subcommand named on the command line is built, with its options: building CLI11's
     // option tree for all four was most of the work of a one-page decode. All of them are built
     // when no known one is named, so the top-level help and its errors list every subcommand.
     const std::string named = NamedSubcommand(argc, argv);
     const auto wanted = [&named](const char* name) { return named.empty() || named == name; };
+
+    // The top level's own options can only come before the subcommand's name: CLI11 hands nothing
+    // after that name back to the top level. With the subcommand named first they could never
+    // match, and they are not built.
+    GlobalOptions global;
+    if (named.empty() || argv[1] != named)
+        AddGlobalOptions(app, global);
 
     CLI::App* list = nullptr;
     bool listJson = false;
@@ -150,28 +180,52 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     DecodeOptions decodeOptions;
     bool decodeJson = false, decodeGrid = false;
     if (wanted("decode")) {
+        // Of decode's options only those the arguments name are built, with --cdb, which is
+        // required: one left out could not have been set, and its value keeps its default all the
+        // same. Any short option, -h among them, builds every one, so that the help lists them all.
+        const auto built = [argc, argv, every = AsksForEveryOption(argc, argv)](std::string_view option) {
+            return every || NamesOption(argc, argv, option);
+        };
         decode = app.add_subcommand("decode", "Decode a CDB and its data given as hexadecimal bytes");
         decode->add_option("--cdb", decodeOptions.cdb, "CDB bytes in hex")->required();
-        auto* dataOption = decode->add_option("--data", decodeOptions.data, "Data bytes in hex");
-        decode->add_option("--data-file", decodeOptions.dataFile, "Data from a binary or hex file")
-            ->excludes(dataOption);
-        decode->add_option("--sense", decodeOptions.sense, "Sense bytes in hex");
-        decode->add_option("--type", decodeOptions.deviceType, "Peripheral device type (default 0)")
-            ->check(CLI::Range(-1, 0x1F));
-        decode
-            ->add_option(
-                "--bus", decodeOptions.busType,
-                "Storage bus type (default 1 parallel SCSI, for every type; 2 ATAPI, 3 ATA, 9 iSCSI, "
-                "10 SAS, 11 SATA)")
-            ->check(CLI::Range(0, 255));
-        decode->add_option("--vendor", decodeOptions.vendor, "T10 vendor identification");
-        decode->add_option("--product", decodeOptions.product, "Product identification");
-        decode
-            ->add_option("--engine", decodeOptions.engine,
-                         "full (every decoder) or common (the common decoder alone)")
-            ->check(CLI::IsMember({"full", "common"}));
-        auto* decodeJsonFlag = decode->add_flag("--json", decodeJson, "Print JSON");
-        decode->add_flag("--grid", decodeGrid, "Print the byte/bit grid")->excludes(decodeJsonFlag);
+        CLI::Option* dataOption = nullptr;
+        if (built("--data"))
+            dataOption = decode->add_option("--data", decodeOptions.data, "Data bytes in hex");
+        if (built("--data-file")) {
+            auto* dataFileOption =
+                decode->add_option("--data-file", decodeOptions.dataFile, "Data from a binary or hex file");
+            if (dataOption != nullptr)
+                dataFileOption->excludes(dataOption);
+        }
+        if (built("--sense"))
+            decode->add_option("--sense", decodeOptions.sense, "Sense bytes in hex");
+        if (built("--type"))
+            decode->add_option("--type", decodeOptions.deviceType, "Peripheral device type (default 0)")
+                ->check(CLI::Range(-1, 0x1F));
+        if (built("--bus"))
+            decode
+                ->add_option(
+                    "--bus", decodeOptions.busType,
+                    "Storage bus type (default 1 parallel SCSI, for every type; 2 ATAPI, 3 ATA, 9 iSCSI, "
+                    "10 SAS, 11 SATA)")
+                ->check(CLI::Range(0, 255));
+        if (built("--vendor"))
+            decode->add_option("--vendor", decodeOptions.vendor, "T10 vendor identification");
+        if (built("--product"))
+            decode->add_option("--product", decodeOptions.product, "Product identification");
+        if (built("--engine"))
+            decode
+                ->add_option("--engine", decodeOptions.engine,
+                             "full (every decoder) or common (the common decoder alone)")
+                ->check(CLI::IsMember({"full", "common"}));
+        CLI::Option* decodeJsonFlag = nullptr;
+        if (built("--json"))
+            decodeJsonFlag = decode->add_flag("--json", decodeJson, "Print JSON");
+        if (built("--grid")) {
+            auto* decodeGridFlag = decode->add_flag("--grid", decodeGrid, "Print the byte/bit grid");
+            if (decodeJsonFlag != nullptr)
+                decodeGridFlag->excludes(decodeJsonFlag);
+        }
     }
 
     CLI::App* capture = nullptr;

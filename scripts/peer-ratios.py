@@ -5,10 +5,12 @@ Each case runs our command and the peer's in turn, pair after pair, and reports 
 the pairs' wall-time ratios (a pair shares whatever load the machine had at that moment, which
 keeps the ratio steady when single timings are not) and the peak resident set sizes.
 
-    scripts/peer-ratios.py [--build DIR] [--pairs N] [--report-only]
+    scripts/peer-ratios.py [--build DIR] [--pairs N] [--report-only] [--only TEXT] [--instructions]
 
 Without --report-only the exit status is 1 when a ratio misses its goal. CI runs it with
---report-only: timings on a shared machine inform, they never fail a build.
+--report-only: timings on a shared machine inform, they never fail a build. --only keeps the cases
+whose name holds TEXT. --instructions adds, per case, the instructions each whole process executes
+(loader and start-up included) as callgrind counts them: unlike time, the count holds under load.
 """
 
 import argparse
@@ -66,29 +68,49 @@ def error_counter_page(size: int) -> bytes:
 
 
 def run(argv):
-    """Wall time and peak RSS (KiB) of one run. The peak comes from GNU time, whose own small
-    image is what the program starts from: a child forked straight from this script would count
-    the interpreter's pages in its peak."""
+    """Wall time of one run, from spawning the program to reaping it. posix_spawn starts it without
+    a wrapper, whose own start-up would be counted on both sides of every pair and pull each ratio
+    towards 1."""
+    start = time.perf_counter()
+    pid = os.posix_spawnp(argv[0], argv, os.environ,
+                          file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                                        (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
+    _, status = os.waitpid(pid, 0)
+    elapsed = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        proc = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        raise RuntimeError(f"{argv[0]} exited with {proc.returncode}: {proc.stderr.decode(errors='replace').strip()}")
+    return elapsed
+
+
+def peak_rss(argv):
+    """Peak RSS (KiB) of one run, from GNU time, whose own small image is what the program starts
+    from: a child spawned straight from this script would count the interpreter's pages in its peak."""
     with tempfile.NamedTemporaryFile(prefix="disklens-rss-") as rss:
-        start = time.perf_counter()
         proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss.name] + argv,
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        elapsed = time.perf_counter() - start
         if proc.returncode != 0:
             raise RuntimeError(f"{argv[0]} exited with {proc.returncode}: {proc.stderr.decode(errors='replace').strip()}")
-        return elapsed, int(Path(rss.name).read_text().split()[-1])
+        return int(Path(rss.name).read_text().split()[-1])
+
+
+def instructions(argv):
+    """Instructions the whole process executes, dynamic loader included, counted by callgrind."""
+    proc = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + argv,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    for line in proc.stderr.splitlines():
+        if "Collected :" in line:
+            return int(line.rsplit(":", 1)[1])
+    raise RuntimeError(f"callgrind gave no count for {argv[0]}: {proc.stderr.strip()[-300:]}")
 
 
 def pair_ratios(a, b, pairs):
-    times, rss_a, rss_b = [], [], []
-    run(a)  # warm the page cache for both before counting
-    run(b)
+    # The peaks first, which also warms the page cache for both before any run is timed.
+    rss_a = [peak_rss(a) for _ in range(3)]
+    rss_b = [peak_rss(b) for _ in range(3)]
+    times = []
     for _ in range(pairs):
-        ta, ra = run(a)
-        tb, rb = run(b)
-        times.append(ta / tb)
-        rss_a.append(ra)
-        rss_b.append(rb)
+        times.append(run(a) / run(b))
     return statistics.median(times), statistics.median(rss_a), statistics.median(rss_b)
 
 
@@ -123,7 +145,13 @@ def main():
     parser.add_argument("--build", default=str(HERE.parent / "build"), help="build folder (default: build)")
     parser.add_argument("--pairs", type=int, default=15, help="pairs of runs per case (default 15)")
     parser.add_argument("--report-only", action="store_true", help="print the figures, never fail")
+    parser.add_argument("--only", default="", help="run only the cases whose name holds this text")
+    parser.add_argument("--instructions", action="store_true",
+                        help="also count each whole process's instructions with callgrind (slow on 64 KiB)")
     args = parser.parse_args()
+    if args.instructions and shutil.which("valgrind") is None:
+        print("peer-ratios: --instructions needs valgrind", file=sys.stderr)
+        return 0 if args.report_only else 2
 
     cli = Path(args.build) / "cli" / "disklens-cli"
     if not cli.exists():
@@ -167,6 +195,8 @@ def main():
         missed = []
         print(f"{'case':36} {'time ratio':>10} {'goal':>6} {'peak RSS':>16}")
         for name, a, b, goal in cases:
+            if args.only not in name:
+                continue
             ratio, rss_a, rss_b = pair_ratios(a, b, args.pairs)
             mark = ""
             if goal is not None and ratio > goal:
@@ -174,10 +204,14 @@ def main():
                 missed.append(name)
             goal_text = f"{goal:.1f}x" if goal else "-"
             print(f"{name:36} {ratio:9.2f}x {goal_text:>6} {rss_a / 1024:6.1f} / {rss_b / 1024:5.1f} MB{mark}")
+            if args.instructions:
+                count_a, count_b = instructions(a), instructions(b)
+                print(f"{'':36} instructions {count_a:,} / {count_b:,} ({count_a / count_b:.2f}x)")
             if name.startswith("LOG SENSE 02h 64 KiB") and rss_a > 4 * rss_b:
                 missed.append(f"{name} (peak RSS above 4x)")
                 print(f"{'':36} peak RSS {rss_a / rss_b:.1f}x the peer's (goal 4.0x)  missed")
-    missed += first_window(Path(args.build), args.pairs)
+    if args.only in "first window":
+        missed += first_window(Path(args.build), args.pairs)
     if missed and not args.report_only:
         return 1
     return 0

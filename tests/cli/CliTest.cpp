@@ -508,6 +508,54 @@ TEST(CliGlobal, HelpAndVersion) {
     EXPECT_EQ(version.out.rfind("disklens-cli ", 0), 0u);
 }
 
+// The command line builds only the options its words name; every spelling of an option has to
+// reach the parser all the same, and the help has to list what the arguments did not name.
+TEST(CliDecode, EveryOptionSpellingReachesTheParser) {
+    const TempDir dir;
+    const std::string file = dir.Write("inquiry.txt", kInquiryData);
+    const std::string cdb = "12 00 00 00 24 00";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* mentions; // in the output for status 0, in the error for status 2
+    };
+    const Case cases[] = {
+        {{"decode", "--cdb=" + cdb, "--data-file=" + file}, ExitDecoded, "ACME"},
+        {{"decode", "--cdb", cdb, "--data=" + kInquiryData, "--json=true"}, ExitDecoded, "\"busType\": 1"},
+        {{"decode", "--cdb", cdb, "--data", kInquiryData, "--bus=2", "--vendor=ACME", "--json"},
+         ExitDecoded,
+         "\"busType\": 2"},
+        {{"decode", "--cdb", cdb, "--data=00", "--data-file", file}, ExitUsage, "excludes"},
+        {{"decode", "--cdb", cdb, "--grid", "--json=true"}, ExitUsage, "excludes"},
+        {{"decode", "--cdb", cdb, "--type=-2"}, ExitUsage, "-2"},
+        {{"decode", "--cdb", cdb, "--engine=fast"}, ExitUsage, "fast"},
+        // The top level's options go before the subcommand, and only there.
+        {{"--demo", "decode", "--cdb", cdb, "--data", kInquiryData}, ExitDecoded, "ACME"},
+        {{"decode", "--cdb", cdb, "--demo"}, ExitUsage, "--demo"},
+        {{"decode", "--cdb", cdb, "--data-fil", file}, ExitUsage, "--data-fil"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args)
+            joined += a + " ";
+        SCOPED_TRACE(joined);
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE((c.status == ExitDecoded ? run.out : run.err).find(c.mentions), std::string::npos)
+            << run.out << run.err;
+    }
+    const CliRun help = Cli({"decode", "--help"});
+    for (const char* option : {"--data-file", "--sense", "--type", "--bus", "--vendor", "--product",
+                               "--engine", "--json", "--grid", "Excludes: --data"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option << '\n' << help.out;
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"decode", "-h"},
+          std::vector<std::string>{"decode", "--cdb", "00", "--help"}}) {
+        EXPECT_EQ(Cli(args).out, help.out);
+    }
+}
+
 TEST(CliReplay, ListGroupsDevices) {
     const TempDir dir;
     const std::string replay = dir.Write("replay.json", ReplayFile());
