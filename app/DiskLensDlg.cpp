@@ -32,6 +32,7 @@
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -232,7 +233,7 @@ CDiskLensDlg::CDiskLensDlg(std::shared_ptr<DeviceAccess::CPlatform> platform,
     : QDialog(parent), m_pPlatform(std::move(platform)), m_arrExtraNodes(extraNodes),
       m_pDevices(std::make_shared<DeviceAccess::CSCSIDeviceArray>(m_pPlatform)) {
     setWindowTitle(QStringLiteral("DiskLens Viewer"));
-    setWindowIcon(LoadListIcon(ListIcon::DiskGroup, style()));
+    // The window icon comes after the first frame (see paintEvent).
     setFont(DialogFont());
     // The template's size is the least the dialog takes; beyond it the display area grows.
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -699,6 +700,17 @@ void CDiskLensDlg::LayOut() {
         inner.setTop(inner.y() + statusHeight + listHeight);
     }
     m_pFieldView->setGeometry(inner);
+}
+
+void CDiskLensDlg::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    if (m_bIconSet)
+        return;
+    m_bIconSet = true;
+    // A window takes its icon in every size the theme has, each image read and decoded (the
+    // largest is 512 pixels square): given before the window is mapped, that was more work than
+    // the rest of the start-up. It follows the first frame instead.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(LoadListIcon(ListIcon::DiskGroup, style())); });
 }
 
 void CDiskLensDlg::resizeEvent(QResizeEvent* event) {

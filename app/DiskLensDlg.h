@@ -158,6 +158,7 @@ protected:
     // Opens an address in the user's browser; false when none could be started.
     virtual bool OpenUrl(const QUrl& url);
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -191,6 +192,7 @@ private:
     std::vector<std::string> m_arrExtraNodes;
     std::shared_ptr<DeviceAccess::CSCSIDeviceArray> m_pDevices;
     std::shared_ptr<DeviceAccess::CPassThroughSession> m_pShownSession; // the data the view shows
+    bool m_bIconSet = false; // the window icon is given once the first frame is drawn
     unsigned m_nCommand = 0; // numbers the commands sent; an answer to an older one is dropped
     bool m_bBusy = false;
     // Answers the decoders' questions with the device whose answer is shown.

@@ -63,11 +63,17 @@ CCDBPaintManager::CCDBPaintManager(QWidget* parent) : QAbstractScrollArea(parent
     m_fontNormal = MessageFont();
     m_fontBold = BoldFont(m_fontNormal);
     m_fontTitle = TitleFont();
-    const QFontMetrics bold(m_fontBold);
-    m_metrics = CCDBPaintMetrics::FromText(bold.horizontalAdvance(QStringLiteral("ByteBit")), bold.height(),
-                                           QFontMetrics(m_fontTitle).height());
     m_pMeasureNormal = std::make_unique<CCDBFontMeasure>(m_fontNormal);
-    verticalScrollBar()->setSingleStep(m_metrics.m_nRowHeight);
+    // The scroll bar's step is a row, set with its range (SetScrollBar).
+}
+
+const CCDBPaintMetrics& CCDBPaintManager::Metrics() const {
+    if (!m_metrics) {
+        const QFontMetrics bold(m_fontBold);
+        m_metrics = CCDBPaintMetrics::FromText(bold.horizontalAdvance(QStringLiteral("ByteBit")),
+                                               bold.height(), QFontMetrics(m_fontTitle).height());
+    }
+    return *m_metrics;
 }
 
 CCDBPaintManager::~CCDBPaintManager() = default;
@@ -85,15 +91,15 @@ CCDBPaintLayout CCDBPaintManager::Layout() const {
     const CCDBAreaContent cdb{m_nCdbLength, m_nCdbCovered, m_cdbIndex.EndRow(), !m_arrCdbFields.IsEmpty()};
     const CCDBAreaContent data{m_nDataLength, m_nDataCovered, m_dataIndex.EndRow(),
                                !m_arrDataFields.IsEmpty()};
-    return CCDBPaintLayout(m_metrics, viewport()->width(), m_nScrollPos, cdb, data);
+    return CCDBPaintLayout(Metrics(), viewport()->width(), m_nScrollPos, cdb, data);
 }
 
 int CCDBPaintManager::DecodedScrollRange() const {
     const CCDBAreaContent cdb{m_nCdbLength, m_nCdbCovered, m_cdbIndex.EndRow(), !m_arrCdbFields.IsEmpty()};
     const CCDBAreaContent data{m_nDataLength, m_nDataCovered, m_dataIndex.EndRow(),
                                !m_arrDataFields.IsEmpty()};
-    return m_metrics.m_nRowHeight +
-           CCDBPaintLayout(m_metrics, viewport()->width(), 0, cdb, data).ContentBottom();
+    return Metrics().m_nRowHeight +
+           CCDBPaintLayout(Metrics(), viewport()->width(), 0, cdb, data).ContentBottom();
 }
 
 void CCDBPaintManager::BeginDecode() {
@@ -173,7 +179,7 @@ void CCDBPaintManager::ScrollToField(int fieldNumber) {
     if (!box.bValid)
         return;
     // The box's outline and a row of context either side, where the window has room for them.
-    const int margin = m_metrics.m_nRowHeight;
+    const int margin = Metrics().m_nRowHeight;
     const int top = box.rcBox.y() - margin;
     const int bottom = box.rcBox.y() + box.rcBox.height() + margin;
     const int page = viewport()->height();
@@ -189,7 +195,7 @@ void CCDBPaintManager::ScrollToField(int fieldNumber) {
 void CCDBPaintManager::SetScrollBar(int range, int position) {
     QScrollBar* bar = verticalScrollBar();
     const int page = viewport()->height();
-    bar->setSingleStep(m_metrics.m_nRowHeight);
+    bar->setSingleStep(Metrics().m_nRowHeight);
     bar->setPageStep(page);
     bar->setRange(0, ScrollMaximum(range, page));
     bar->setValue(std::clamp(position, 0, bar->maximum()));
@@ -198,7 +204,8 @@ void CCDBPaintManager::SetScrollBar(int range, int position) {
 
 void CCDBPaintManager::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    m_metrics.FitToWidth(viewport()->width());
+    Metrics();
+    m_metrics->FitToWidth(viewport()->width());
     const int range = Layout().ContentBottom() + m_nScrollPos;
     SetScrollBar(range, std::min(m_nScrollPos, std::max(range - viewport()->height(), 0)));
     viewport()->update();
@@ -337,13 +344,13 @@ void CCDBPaintManager::PaintWindowText(QPainter& painter) {
 
 void CCDBPaintManager::PaintNotFound(QPainter& painter, const CCDBPaintLayout& layout) {
     const QRect band = layout.Content();
-    const int th = m_metrics.m_nTitleHeight;
+    const int th = Metrics().m_nTitleHeight;
     const QString name = QString::fromStdString(m_strCommandName);
     PaintTitle(painter, QRect(band.x(), band.y(), band.width(), th),
                name.isEmpty() ? QStringLiteral("Unrecognized CDB") : "CDB - " + name);
 
     const QString text = NotFoundText(m_pCdb, m_nCdbLength);
-    const int top = band.y() + th + m_metrics.m_nRowHeight;
+    const int top = band.y() + th + Metrics().m_nRowHeight;
     const QRect rect(band.x() + 5, top, band.width() - 10, band.y() + band.height() - top);
     painter.setFont(m_fontNormal);
     painter.setPen(PaletteColor(ColorWindowText, palette()));
@@ -441,7 +448,7 @@ void CCDBPaintManager::PaintGrid(QPainter& painter, const CCDBPaintLayout& layou
     painter.setBrush(Qt::NoBrush);
     const QRect body = layout.GridBody(area);
     DrawBox(painter, layout.HeaderBand(area));
-    DrawBox(painter, QRect(body.x(), body.y(), m_metrics.m_nLabelWidth + 1, body.height()));
+    DrawBox(painter, QRect(body.x(), body.y(), Metrics().m_nLabelWidth + 1, body.height()));
     DrawBox(painter, body);
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QPainter;
@@ -58,7 +59,8 @@ public:
     // The number of data bytes shown: the length decoding trimmed the data to.
     int32_t DataLength() const { return m_nDataLength; }
 
-    const CCDBPaintMetrics& Metrics() const { return m_metrics; }
+    // Measured from the fonts when first needed.
+    const CCDBPaintMetrics& Metrics() const;
     int ScrollPos() const { return m_nScrollPos; }
     // The scroll range after a decode: the content and one more row of space below it.
     int DecodedScrollRange() const;
@@ -124,7 +126,6 @@ protected:
     const uint8_t* m_pData = nullptr;
     int32_t m_nDataLength = 0;
     int32_t m_nDataCovered = 0;
-    CCDBPaintMetrics m_metrics;
     int m_nScrollPos = 0;
 
 private:
@@ -142,6 +143,9 @@ private:
     // The box of a field number at the current geometry; not valid for none.
     CCDBFieldBox FieldBoxOf(const CCDBPaintLayout& layout, int fieldNumber) const;
 
+    // The bold and title faces are loaded to measure them: a view made hidden with its dialog
+    // leaves that until it is shown, after the dialog's first frame.
+    mutable std::optional<CCDBPaintMetrics> m_metrics;
     QString m_strWindowText;
     int m_nSelectedField = -1;
     CCDBFieldIndex m_cdbIndex;

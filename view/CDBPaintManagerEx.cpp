@@ -448,7 +448,7 @@ void CCDBPaintManagerEx::wheelEvent(QWheelEvent* event) {
     if (delta == 0)
         return;
     QScrollBar* bar = verticalScrollBar();
-    bar->setValue(bar->value() + (delta < 0 ? m_metrics.m_nRowHeight : -m_metrics.m_nRowHeight));
+    bar->setValue(bar->value() + (delta < 0 ? Metrics().m_nRowHeight : -Metrics().m_nRowHeight));
     HideTip();
     // The next move looks again: the field under the pointer has moved.
     m_pHoverField = nullptr;

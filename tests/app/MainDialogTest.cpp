@@ -220,6 +220,14 @@ TEST_F(MainDialogTest, FieldViewFillsTheDisplayAreaInsideItsFrame) {
     EXPECT_TRUE(dialog->rect().contains(dialog->DisplayArea()->geometry()));
 }
 
+// The window icon is given only once the first frame is drawn, and still given.
+TEST_F(MainDialogTest, WindowGetsItsIconOnceShown) {
+    Open({{"/dev/sda", "ATA", "Disk A", 0x00}});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->windowIcon().isNull(); }));
+    EXPECT_EQ(dialog->windowIcon().name(), QStringLiteral("drive-harddisk"));
+}
+
 // Types without a group of their own still get every command.
 class OtherTypeTest : public MainDialogTest, public ::testing::WithParamInterface<int> {};
 
