@@ -75,7 +75,7 @@ private:
 
     // Writes out what is buffered and makes room for `count` more; only a string longer than a
     // slice (the hex of a large page) grows the buffer.
-    void Spill(size_t count) {
+    [[gnu::noinline]] void Spill(size_t count) {
         m_out.write(m_buffer.data(), m_pos - m_buffer.data());
         if (count > m_buffer.size())
             m_buffer.resize(count);
@@ -182,12 +182,16 @@ public:
             m_writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
             return;
         }
+        WriteThroughTree(text);
+    }
+
+private:
+    // Kept out of line: the field writer inlines everything else it calls.
+    [[gnu::noinline, gnu::cold]] void WriteThroughTree(std::string_view text) {
         const std::string quoted =
             ordered_json(std::string(text)).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
         m_writer.RawValue(quoted.data(), quoted.size(), rapidjson::kStringType);
     }
-
-private:
     static bool IsPlain(std::string_view text) {
         for (const char c : text) {
             const auto byte = static_cast<unsigned char>(c);
@@ -200,7 +204,7 @@ private:
         }
         return true;
     }
-    static bool IsPlainUtf8(std::string_view view) {
+    [[gnu::noinline]] static bool IsPlainUtf8(std::string_view view) {
         // The decoder reads a whole sequence at a time: the terminating NUL keeps a sequence cut
         // short at the end from reading past the text.
         const std::string text(view);
@@ -238,7 +242,7 @@ ordered_json ListJson(const DecodedList& list) {
                         {"fields", std::move(fields)}};
 }
 
-void WriteField(CJsonStream& json, const CLSFieldWnd& field) {
+[[gnu::flatten]] void WriteField(CJsonStream& json, const CLSFieldWnd& field) {
     json.StartObject();
     json.Key<"name">();
     json.String(field.m_strName);
