@@ -3,9 +3,9 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <rapidjson/prettywriter.h>
 #include <string_view>
-#include <vector>
 
 namespace DiskLensCli {
 
@@ -21,10 +21,10 @@ class CSliceStream {
 public:
     using Ch = char;
 
-    explicit CSliceStream(std::ostream& out) : m_out(out), m_buffer(kSlice) {
-        m_pos = m_buffer.data();
-        m_end = m_pos + m_buffer.size();
-    }
+    // The buffer is left uninitialised: a short decode touches only the pages it writes.
+    explicit CSliceStream(std::ostream& out)
+        : m_out(out), m_buffer(std::make_unique_for_overwrite<char[]>(kSlice)), m_pos(m_buffer.get()),
+          m_end(m_pos + kSlice) {}
     CSliceStream(const CSliceStream&) = delete;
     CSliceStream& operator=(const CSliceStream&) = delete;
 
@@ -76,17 +76,18 @@ private:
     // Writes out what is buffered and makes room for `count` more; only a string longer than a
     // slice (the hex of a large page) grows the buffer.
     [[gnu::noinline]] void Spill(size_t count) {
-        m_out.write(m_buffer.data(), m_pos - m_buffer.data());
-        if (count > m_buffer.size())
-            m_buffer.resize(count);
-        m_pos = m_buffer.data();
-        m_end = m_pos + m_buffer.size();
+        m_out.write(m_buffer.get(), m_pos - m_buffer.get());
+        if (count > static_cast<size_t>(m_end - m_buffer.get())) {
+            m_buffer = std::make_unique_for_overwrite<char[]>(count);
+            m_end = m_buffer.get() + count;
+        }
+        m_pos = m_buffer.get();
     }
 
     std::ostream& m_out;
-    std::vector<char> m_buffer;
-    char* m_pos = nullptr;
-    char* m_end = nullptr;
+    std::unique_ptr<char[]> m_buffer;
+    char* m_pos;
+    char* m_end;
 };
 
 // rapidjson reaches a stream through these free functions; they are found by argument-dependent
