@@ -15,8 +15,9 @@ using nlohmann::ordered_json;
 namespace {
 
 // The output stream rapidjson's writer fills: a buffer handed to the std::ostream a slice at a
-// time. The writer puts one character at a time, so Put has to stay a store and a compare; one
-// ostream call per character, or rapidjson's growing StringBuffer, cost more than the decode.
+// time. The writer puts most characters one at a time, so Put has to stay a store and a compare
+// (an ostream call per character would cost more than the decode), and the writer reserves room
+// before a string or a number, after which it puts with no check at all.
 class CSliceStream {
 public:
     using Ch = char;
@@ -136,7 +137,8 @@ inline bool rapidjson::Writer<DiskLensCli::CSliceStream>::WriteRawValue(const ch
 namespace DiskLensCli {
 namespace {
 
-// A key literal with its quotes, made when compiling.
+// A key literal with its quotes, made when compiling; a key that would need escaping does not
+// compile.
 template <size_t N>
 struct CQuotedKey {
     consteval CQuotedKey(const char (&key)[N]) {
