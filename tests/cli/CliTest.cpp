@@ -117,7 +117,7 @@ std::vector<uint8_t> ErrorCounterPage(size_t size) {
 // The streamed JSON is the tree's own layout byte for byte, whatever a device puts in its strings:
 // quotes and backslashes, control characters, Latin-1 text made UTF-8, and bytes that are not
 // UTF-8 at all (replaced, as the tree's dump replaces them). A large page takes the writer across
-// the slices it hands on, and its hex bytes are a string longer than a slice.
+// the slices it hands on.
 TEST(CliDecode, StreamedJsonIsTheTreeLaidOutTheSameWay) {
     struct Case {
         const char* what;
@@ -155,6 +155,9 @@ TEST(CliDecode, StreamedJsonIsTheTreeLaidOutTheSameWay) {
         }
         decode.command = awkward[2];
         decode.device.vendor = awkward[1];
+        // Strings longer than a slice, one through the writer's escaping and one through the tree.
+        decode.data.fields[count - 1].m_strValue = std::string(100000, 'x') + "\"";
+        decode.data.fields[count - 2].m_strValue = std::string(100000, 'y') + "\x01";
         std::ostringstream streamed;
         PrintJson(streamed, decode);
         EXPECT_EQ(streamed.str(),
