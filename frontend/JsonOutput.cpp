@@ -17,14 +17,16 @@ namespace {
 // The output stream rapidjson's writer fills: a buffer handed to the std::ostream a slice at a
 // time. The writer puts most characters one at a time, so Put has to stay a store and a compare
 // (an ostream call per character would cost more than the decode), and the writer reserves room
-// before a string or a number, after which it puts with no check at all.
+// before a string or a number, after which it puts with no check at all. The buffer holds
+// char8_t, which unlike char cannot alias the stream's or the writer's own members: a run of puts
+// keeps the write position in a register instead of reloading it after every character stored.
 class CSliceStream {
 public:
     using Ch = char;
 
     // The buffer is left uninitialised: a short decode touches only the pages it writes.
     explicit CSliceStream(std::ostream& out)
-        : m_out(out), m_buffer(std::make_unique_for_overwrite<char[]>(kSlice)), m_pos(m_buffer.get()),
+        : m_out(out), m_buffer(std::make_unique_for_overwrite<char8_t[]>(kSlice)), m_pos(m_buffer.get()),
           m_end(m_pos + kSlice) {}
     CSliceStream(const CSliceStream&) = delete;
     CSliceStream& operator=(const CSliceStream&) = delete;
@@ -32,10 +34,10 @@ public:
     void Put(char c) {
         if (m_pos == m_end) [[unlikely]]
             Spill(1);
-        *m_pos++ = c;
+        *m_pos++ = static_cast<char8_t>(c);
     }
     // After Reserve(count), count characters go in without a check.
-    void PutUnsafe(char c) { *m_pos++ = c; }
+    void PutUnsafe(char c) { *m_pos++ = static_cast<char8_t>(c); }
     void Reserve(size_t count) {
         if (static_cast<size_t>(m_end - m_pos) < count) [[unlikely]]
             Spill(count);
@@ -49,9 +51,9 @@ public:
     }
     char* Push(size_t count) {
         Reserve(count);
-        char* const at = m_pos;
+        char8_t* const at = m_pos;
         m_pos += count;
-        return at;
+        return reinterpret_cast<char*>(at);
     }
     void Pop(size_t count) { m_pos -= count; }
     // Indentation: a handful of spaces before every key.
@@ -77,18 +79,18 @@ private:
     // Writes out what is buffered and makes room for `count` more; only a string longer than a
     // slice (the hex of a large page) grows the buffer.
     [[gnu::noinline]] void Spill(size_t count) {
-        m_out.write(m_buffer.get(), m_pos - m_buffer.get());
+        m_out.write(reinterpret_cast<const char*>(m_buffer.get()), m_pos - m_buffer.get());
         if (count > static_cast<size_t>(m_end - m_buffer.get())) {
-            m_buffer = std::make_unique_for_overwrite<char[]>(count);
+            m_buffer = std::make_unique_for_overwrite<char8_t[]>(count);
             m_end = m_buffer.get() + count;
         }
         m_pos = m_buffer.get();
     }
 
     std::ostream& m_out;
-    std::unique_ptr<char[]> m_buffer;
-    char* m_pos;
-    char* m_end;
+    std::unique_ptr<char8_t[]> m_buffer;
+    char8_t* m_pos;
+    char8_t* m_end;
 };
 
 // rapidjson reaches a stream through these free functions; they are found by argument-dependent
