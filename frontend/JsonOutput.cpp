@@ -1,7 +1,9 @@
 #include "DecodeOutput.h"
 #include "disklens/device/HexBytes.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <rapidjson/prettywriter.h>
@@ -26,8 +28,8 @@ public:
 
     // The buffer is left uninitialised: a short decode touches only the pages it writes.
     explicit CSliceStream(std::ostream& out)
-        : m_out(out), m_buffer(std::make_unique_for_overwrite<char8_t[]>(kSlice)), m_pos(m_buffer.get()),
-          m_end(m_pos + kSlice) {}
+        : m_out(out), m_buffer(std::make_unique_for_overwrite<char8_t[]>(kSlice)), m_capacity(kSlice),
+          m_pos(m_buffer.get()), m_end(m_pos + kSlice) {}
     CSliceStream(const CSliceStream&) = delete;
     CSliceStream& operator=(const CSliceStream&) = delete;
 
@@ -70,6 +72,12 @@ public:
     }
     // The writer calls this once the outermost value is closed.
     void Flush() { Spill(0); }
+    // Called between fields: after a string longer than a slice the buffer is larger than one,
+    // and what follows goes out a slice at a time again instead of filling all of it.
+    void EndOfItem() {
+        if (m_pos - m_buffer.get() >= static_cast<std::ptrdiff_t>(kSlice)) [[unlikely]]
+            Spill(0);
+    }
 
 private:
     static constexpr size_t kSlice = 64 * 1024;
@@ -80,15 +88,18 @@ private:
     // slice (the hex of a large page) grows the buffer.
     [[gnu::noinline]] void Spill(size_t count) {
         m_out.write(reinterpret_cast<const char*>(m_buffer.get()), m_pos - m_buffer.get());
-        if (count > static_cast<size_t>(m_end - m_buffer.get())) {
-            m_buffer = std::make_unique_for_overwrite<char8_t[]>(count);
-            m_end = m_buffer.get() + count;
+        const size_t window = std::max(count, kSlice);
+        if (window > m_capacity) {
+            m_buffer = std::make_unique_for_overwrite<char8_t[]>(window);
+            m_capacity = window;
         }
         m_pos = m_buffer.get();
+        m_end = m_pos + window;
     }
 
     std::ostream& m_out;
     std::unique_ptr<char8_t[]> m_buffer;
+    size_t m_capacity;
     char8_t* m_pos;
     char8_t* m_end;
 };
@@ -178,6 +189,7 @@ public:
     void EndObject() { m_writer.EndObject(); }
     void StartArray() { m_writer.StartArray(); }
     void EndArray() { m_writer.EndArray(); }
+    void EndOfItem() { m_stream.EndOfItem(); }
 
     // RapidJSON writes control characters as \u00XX and passes bytes that are not UTF-8 on
     // unchanged; such rare strings go through nlohmann's serializer, which writes \u00xx and
@@ -280,8 +292,10 @@ void WriteList(CJsonStream& json, const DecodedList& list) {
     json.Int(list.covered);
     json.Key<"fields">();
     json.StartArray();
-    for (const CLSFieldWnd& field : list.fields)
+    for (const CLSFieldWnd& field : list.fields) {
         WriteField(json, field);
+        json.EndOfItem();
+    }
     json.EndArray();
     json.EndObject();
 }
