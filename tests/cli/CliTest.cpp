@@ -99,30 +99,71 @@ TEST(CliDecode, JsonMatchesTheEngineFieldForField) {
     }
 }
 
+// A write error counter page of about `size` bytes: as many 12-byte parameters with an 8-byte
+// counter as fit.
+std::vector<uint8_t> ErrorCounterPage(size_t size) {
+    std::vector<uint8_t> page = {0x02, 0x00, 0x00, 0x00};
+    for (uint16_t code = 0; page.size() + 12 <= size; ++code) {
+        const uint8_t parameter[12] = {
+            static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code), 0x02, 8, 0, 0, 0, 0, 0, 0,
+            static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
+        page.insert(page.end(), std::begin(parameter), std::end(parameter));
+    }
+    page[2] = static_cast<uint8_t>((page.size() - 4) >> 8);
+    page[3] = static_cast<uint8_t>(page.size() - 4);
+    return page;
+}
+
 // The streamed JSON is the tree's own layout byte for byte, whatever a device puts in its strings:
 // quotes and backslashes, control characters, Latin-1 text made UTF-8, and bytes that are not
-// UTF-8 at all (replaced, as the tree's dump replaces them).
+// UTF-8 at all (replaced, as the tree's dump replaces them). A large page takes the writer across
+// the slices it hands on.
 TEST(CliDecode, StreamedJsonIsTheTreeLaidOutTheSameWay) {
-    const std::vector<uint8_t> inquiry = DiskLensTest::HexBytes(kInquiryData);
-    CommandDecode decode = DecodeOneCommand(
-        {"ACME", "DISK", 0, 11}, DiskLensTest::HexBytes("12 00 00 00 24 00"), inquiry, {}, 0, Engine::Full);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> cdb;
+        std::vector<uint8_t> data;
+    };
+    const Case cases[] = {
+        {"standard inquiry", DiskLensTest::HexBytes("12 00 00 00 24 00"),
+         DiskLensTest::HexBytes(kInquiryData)},
+        {"vpd 83h", DiskLensTest::HexBytes("12 01 83 00 FF 00"),
+         DiskLensTest::HexBytes("00 83 00 0C 01 03 00 08 50 00 C5 00 12 34 56 78")},
+        {"log sense 02h of 8 KiB", DiskLensTest::HexBytes("4D 00 42 00 00 00 00 20 00 00"),
+         ErrorCounterPage(8192)},
+    };
     const char* awkward[] = {
         "say \"hi\" C:\\path/x",
         "tab\tline\nfeed\rbell\x07esc\x1B del\x7F",
         "micro \xC2\xB5s \xC2\xA9",
         "broken \xC3 and \xFF\xFE end",
+        "cut short at the end \xE2\x82",
+        "a run of plain text longer than sixteen characters, then a quote \" and a control \x01",
         "",
     };
-    for (size_t i = 0; i < std::size(awkward) && i < static_cast<size_t>(decode.data.fields.GetCount());
-         ++i) {
-        decode.data.fields[static_cast<int>(i)].m_strValue = awkward[i];
-        decode.data.fields[static_cast<int>(i)].m_strMessage = awkward[std::size(awkward) - 1 - i];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandDecode decode = DecodeOneCommand({"ACME", "DISK", 0, 11}, c.cdb, c.data, {}, 0, Engine::Full);
+        // Awkward strings spread over the whole list, so a large page has them on both sides of
+        // the slice boundaries.
+        const int count = decode.data.fields.GetCount();
+        ASSERT_GE(count, 3);
+        for (int i = 0; i < count; i += std::max(1, count / 40)) {
+            const size_t k = static_cast<size_t>(i / std::max(1, count / 40)) % std::size(awkward);
+            decode.data.fields[i].m_strValue = awkward[k];
+            decode.data.fields[i].m_strMessage = awkward[std::size(awkward) - 1 - k];
+        }
+        decode.command = awkward[2];
+        decode.device.vendor = awkward[1];
+        // Strings longer than a slice, one through the writer's escaping and one through the tree.
+        decode.data.fields[count - 1].m_strValue = std::string(100000, 'x') + "\"";
+        decode.data.fields[count - 2].m_strValue = std::string(100000, 'y') + "\x01";
+        std::ostringstream streamed;
+        PrintJson(streamed, decode);
+        EXPECT_EQ(streamed.str(),
+                  ToJson(decode).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+                      "\n");
     }
-    decode.command = awkward[2];
-    std::ostringstream streamed;
-    PrintJson(streamed, decode);
-    EXPECT_EQ(streamed.str(),
-              ToJson(decode).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
 }
 
 // Control characters are escaped wherever they sit: the plain-text scan takes eight bytes at a
