@@ -526,10 +526,7 @@ TEST(CliDecode, BadInputIsOneClearLineAndStatusTwo) {
         {{}, "a command is required"},
     };
     for (const Case& c : cases) {
-        std::string joined;
-        for (const auto& a : c.args)
-            joined += a + " ";
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(JoinArgs(c.args));
         const CliRun run = Cli(c.args);
         if (std::string(c.mentions).empty()) {
             EXPECT_EQ(run.status, ExitDecoded); // a single hex digit is a byte, as sg3_utils takes it
@@ -576,10 +573,7 @@ TEST(CliDecode, EveryOptionSpellingReachesTheParser) {
         {{"decode", "--cdb", cdb, "--data-fil", file}, ExitUsage, "--data-fil"},
     };
     for (const Case& c : cases) {
-        std::string joined;
-        for (const auto& a : c.args)
-            joined += a + " ";
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(JoinArgs(c.args));
         const CliRun run = Cli(c.args);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE((c.status == ExitDecoded ? run.out : run.err).find(c.mentions), std::string::npos)

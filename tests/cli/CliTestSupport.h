@@ -53,6 +53,14 @@ private:
 };
 
 // 36 bytes of standard INQUIRY data of a direct-access device.
+// The arguments as one line, for a failing case's trace.
+inline std::string JoinArgs(const std::vector<std::string>& args) {
+    std::string joined;
+    for (const auto& a : args)
+        joined += a + " ";
+    return joined;
+}
+
 inline const std::string kInquiryData = "00 00 05 02 1F 00 00 02 41 43 4D 45 20 20 20 20 "
                                         "44 49 53 4B 20 20 20 20 20 20 20 20 20 20 20 20 31 2E 30 30";
 
