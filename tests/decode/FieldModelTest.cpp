@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace DatabaseEngine;
@@ -34,6 +35,30 @@ TEST(FieldModel, Widths) {
         field.m_nEndBit = c.endBit;
         EXPECT_EQ(field.BitWidth(), c.width) << c.startByte << "." << c.startBit;
     }
+}
+
+// A name made at run time is the field's own copy: it outlives the text it came from, survives
+// copies and moves of the field, and a table's name is pointed at, not copied. (ASan catches a
+// name left pointing at freed text.)
+TEST(FieldModel, NamesOutliveTheTextTheyCameFrom) {
+    CLSFieldWnd field;
+    field.m_strName = std::string("Descriptor ") + std::to_string(12345678);
+    CLSFieldWnd copy = field;
+    {
+        CLSFieldWnd moved = std::move(field);
+        EXPECT_EQ(moved.m_strName, "Descriptor 12345678");
+    }
+    copy = copy;                                          // self-assignment keeps the name
+    copy.m_strName = copy.m_strName.view().substr(0, 10); // from part of its own text
+    EXPECT_EQ(copy.m_strName, "Descriptor");
+    EXPECT_EQ(std::string(copy.m_strName.c_str()), "Descriptor");
+
+    static constexpr char kTableName[] = "Parameter Length";
+    const CFieldName fromTable = CFieldName::Static(kTableName);
+    EXPECT_EQ(fromTable.data(), kTableName);
+    EXPECT_EQ(CFieldName(fromTable).data(), kTableName);
+    EXPECT_TRUE(CFieldName().empty());
+    EXPECT_EQ(CFieldName::Static(nullptr), "");
 }
 
 TEST(FieldModel, ListOwnsAndBoundsChecks) {
