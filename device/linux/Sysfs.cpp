@@ -97,15 +97,19 @@ std::string CSysfs::UnitDirOfNode(const std::string& node) const {
 }
 
 std::vector<int> CSysfs::ListHosts() const {
-    std::vector<int> hosts;
+    const std::set<int> hosts = ListClassHosts("scsi_host");
+    return {hosts.begin(), hosts.end()};
+}
+
+std::set<int> CSysfs::ListClassHosts(const std::string& folder) const {
+    std::set<int> hosts;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(m_strRoot + "/class/scsi_host", ec)) {
+    for (const auto& entry : fs::directory_iterator(m_strRoot + "/class/" + folder, ec)) {
         const std::string name = entry.path().filename().string();
         int number = 0;
         if (name.rfind("host", 0) == 0 && ParseInt(name.substr(4), number))
-            hosts.push_back(number);
+            hosts.insert(number);
     }
-    std::sort(hosts.begin(), hosts.end());
     return hosts;
 }
 
@@ -177,8 +181,10 @@ std::vector<SysfsNvmeNamespace> CSysfs::ListNvmeNamespaces() const {
 namespace {
 
 // Reads up to `limit` bytes of a sysfs file with plain system calls: an enumeration reads a few
-// attributes of every unit, and a stream object per file costs more than the reading.
-bool ReadFile(const std::string& path, size_t limit, std::string& text) {
+// attributes of every unit, and a stream object per file costs more than the reading. A text
+// attribute is produced whole by one read (kernfs formats it into one page), so with
+// `shortReadEnds` a read that returns less than asked ends the file without another call.
+bool ReadFile(const std::string& path, size_t limit, std::string& text, bool shortReadEnds) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -194,6 +200,8 @@ bool ReadFile(const std::string& path, size_t limit, std::string& text) {
         if (n <= 0)
             break;
         text.append(chunk, static_cast<size_t>(n));
+        if (shortReadEnds && static_cast<size_t>(n) < sizeof chunk)
+            break;
     }
     ::close(fd);
     return ok;
@@ -203,7 +211,7 @@ bool ReadFile(const std::string& path, size_t limit, std::string& text) {
 
 std::optional<std::string> CSysfs::ReadAttribute(const std::string& dir, const std::string& name) {
     std::string text;
-    if (!ReadFile(dir + "/" + name, std::numeric_limits<size_t>::max(), text))
+    if (!ReadFile(dir + "/" + name, std::numeric_limits<size_t>::max(), text, true))
         return std::nullopt;
     if (!text.empty() && text.back() == '\n')
         text.pop_back();
@@ -212,7 +220,7 @@ std::optional<std::string> CSysfs::ReadAttribute(const std::string& dir, const s
 
 std::vector<uint8_t> CSysfs::ReadBinary(const std::string& dir, const std::string& name, size_t limit) {
     std::string bytes;
-    if (!ReadFile(dir + "/" + name, limit, bytes) && bytes.empty())
+    if (!ReadFile(dir + "/" + name, limit, bytes, false) && bytes.empty())
         return {};
     return {bytes.begin(), bytes.end()};
 }
@@ -265,11 +273,6 @@ std::vector<std::string> CSysfs::DeviceChain(const std::string& path) const {
     return chain;
 }
 
-bool CSysfs::Exists(const std::string& relative) const {
-    std::error_code ec;
-    return fs::exists(m_strRoot + "/" + relative, ec);
-}
-
 int CSysfs::BusType(int host, const std::string& unitDir, int deviceType) const {
     const HostFacts& facts = FactsOf(host);
     std::vector<std::string> chain = DeviceChain(unitDir.empty() ? HostDir(host) : unitDir);
@@ -318,12 +321,17 @@ const CSysfs::HostFacts& CSysfs::FactsOf(int host) const {
     const auto known = m_mapHostFacts.find(host);
     if (known != m_mapHostFacts.end())
         return known->second;
-    const std::string hostName = "host" + std::to_string(host);
+    if (!m_bTransportsListed) {
+        m_setIscsiHosts = ListClassHosts("iscsi_host");
+        m_setFibreHosts = ListClassHosts("fc_host");
+        m_setSasHosts = ListClassHosts("sas_host");
+        m_bTransportsListed = true;
+    }
     HostFacts facts;
     facts.m_strProcName = ReadAttribute(HostDir(host), "proc_name").value_or("");
-    facts.m_bIscsi = Exists("class/iscsi_host/" + hostName);
-    facts.m_bFibre = Exists("class/fc_host/" + hostName);
-    facts.m_bSas = Exists("class/sas_host/" + hostName);
+    facts.m_bIscsi = m_setIscsiHosts.count(host) != 0;
+    facts.m_bFibre = m_setFibreHosts.count(host) != 0;
+    facts.m_bSas = m_setSasHosts.count(host) != 0;
     return m_mapHostFacts.emplace(host, std::move(facts)).first->second;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,12 +66,16 @@ public:
     // Whether a disk unit is one path of a dm-multipath map.
     bool IsMultiPathMember(const std::string& unitDir) const;
     // Drops what was learnt of the hosts: an enumeration begins.
-    void ForgetHosts() { m_mapHostFacts.clear(); }
+    void ForgetHosts() {
+        m_mapHostFacts.clear();
+        m_bTransportsListed = false;
+    }
 
 private:
     // Folder names between the sysfs root and `path` once symbolic links are resolved.
     std::vector<std::string> DeviceChain(const std::string& path) const;
-    bool Exists(const std::string& relative) const;
+    // Host numbers of a class folder's "hostN" entries.
+    std::set<int> ListClassHosts(const std::string& folder) const;
 
     // What a host's transport classes and driver say, asked for every unit on it.
     struct HostFacts {
@@ -82,6 +87,10 @@ private:
     std::string m_strRoot;
     mutable std::string m_strCanonicalRoot;
     mutable std::map<int, HostFacts> m_mapHostFacts;
+    // The hosts of the iSCSI, Fibre Channel and SAS transport classes, listed once per enumeration
+    // rather than looked up host by host (every iSCSI session and USB disk is a host of its own).
+    mutable bool m_bTransportsListed = false;
+    mutable std::set<int> m_setIscsiHosts, m_setFibreHosts, m_setSasHosts;
 };
 
 } // namespace DeviceAccess::Linux
