@@ -16,7 +16,7 @@ bool FieldFits(const CLSFieldWnd& field, const CLSDatabase& context, int isData)
 
 // The value texts are written straight into the field's own string: a page of thousands of
 // parameters would otherwise build and free a temporary per field.
-void AppendBinaryText(std::string& out, uint32_t value, int32_t width) {
+void AppendBinaryText(CFieldValue& out, uint32_t value, int32_t width) {
     for (int32_t bit = width - 1; bit >= 0; --bit)
         out.push_back(bit < 32 && ((value >> bit) & 1) ? '1' : '0');
     out.push_back('b');
@@ -55,7 +55,7 @@ std::string HexAsciiText(const uint8_t* bytes, int32_t count) {
 }
 
 // Fields of 5 or more bytes: one hex piece per byte, the first and last cut to the field's bits.
-void AppendLongHexText(std::string& out, const CLSFieldWnd& field, const uint8_t* bytes, int32_t count) {
+void AppendLongHexText(CFieldValue& out, const CLSFieldWnd& field, const uint8_t* bytes, int32_t count) {
     out.reserve(out.size() + static_cast<size_t>(2 * count + 1));
     for (int32_t i = 0; i < count; ++i) {
         if (i == 0 && field.m_nStartBit != 7) {

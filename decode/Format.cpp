@@ -7,28 +7,34 @@
 
 namespace DatabaseEngine {
 
-namespace {
-
-// Appends the decimal digits of `magnitude` with "," between groups of three.
-void AppendGroupedDigits(std::string& out, uint64_t magnitude) {
-    char digits[20];
-    const auto* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
-    const auto n = static_cast<size_t>(end - digits);
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out.push_back(',');
-        out.push_back(digits[i]);
-    }
-}
-
-} // namespace
-
-void AppendDecimal(std::string& out, uint64_t value, bool isSigned) {
+size_t FormatDecimalTo(char (&out)[32], uint64_t value, bool isSigned) {
+    size_t n = 0;
     if (isSigned && static_cast<int64_t>(value) < 0) {
-        out.push_back('-');
+        out[n++] = '-';
         value = 0 - value;
     }
-    AppendGroupedDigits(out, value);
+    char digits[20];
+    const auto* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const auto count = static_cast<size_t>(end - digits);
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0)
+            out[n++] = ',';
+        out[n++] = digits[i];
+    }
+    return n;
+}
+
+size_t FormatHexTo(char (&out)[16], uint64_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char reversed[16];
+    size_t n = 0;
+    do {
+        reversed[n++] = kDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = reversed[n - 1 - i];
+    return n;
 }
 
 std::string FormatDecimal(uint32_t value, bool isSigned) {
@@ -43,20 +49,6 @@ std::string FormatDecimal64(uint64_t value, bool isSigned) {
     std::string out;
     AppendDecimal(out, value, isSigned);
     return out;
-}
-
-void AppendHexDigits(std::string& out, uint64_t value, int digits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    char buffer[16];
-    int n = 0;
-    do {
-        buffer[15 - n] = kDigits[value & 0xF];
-        value >>= 4;
-        ++n;
-    } while (value != 0);
-    if (digits > n)
-        out.append(static_cast<size_t>(digits - n), '0');
-    out.append(buffer + 16 - n, static_cast<size_t>(n));
 }
 
 std::string HexDigits(uint64_t value, int digits) {

@@ -126,9 +126,4 @@ inline int ScrollMaximum(int range, int page) {
     return range - page + 1 > 0 ? range - page + 1 : 0;
 }
 
-// The field record's own form of a rectangle, with exclusive right and bottom edges.
-inline DatabaseEngine::FieldRect ToFieldRect(const QRect& rc) {
-    return {rc.x(), rc.y(), rc.x() + rc.width(), rc.y() + rc.height()};
-}
-
 } // namespace GraphicsEngine

@@ -256,17 +256,25 @@ const CCDBTextMeasure& CCDBPaintManager::FieldMeasure(const CLSFieldWnd& field) 
 }
 
 CCDBFieldPlacement CCDBPaintManager::PlaceField(const CCDBPaintLayout& layout, const CCDBGridArea& area,
-                                                CLSFieldWnd& field) {
+                                                const CLSFieldWnd& field) {
     CCDBFieldPlacement placement;
     placement.box = layout.FieldBox(area, field);
-    if (!placement.box.bValid) {
-        field.m_bShowTip = false;
-        return placement;
-    }
-    placement.text = PlaceFieldText(placement.box, field, FieldMeasure(field));
-    field.m_rcField = ToFieldRect(placement.box.rcTip);
-    field.m_bShowTip = !placement.text.bFits || !field.m_strMessage.empty();
+    if (placement.box.bValid)
+        placement.text = PlaceFieldText(placement.box, field, FieldMeasure(field));
     return placement;
+}
+
+CCDBFieldPlacement CCDBPaintManager::PlacementOf(const CLSFieldWnd& field) {
+    const CCDBPaintLayout layout = Layout();
+    for (const CLSFieldWnd& cdbField : m_arrCdbFields) {
+        if (&cdbField == &field)
+            return PlaceField(layout, layout.Cdb(), field);
+    }
+    return PlaceField(layout, layout.Data(), field);
+}
+
+bool CCDBPaintManager::ShowsTip(const CCDBFieldPlacement& placement, const CLSFieldWnd& field) {
+    return placement.box.bValid && (!placement.text.bFits || !field.m_strMessage.empty());
 }
 
 void CCDBPaintManager::PaintClient(QPainter& painter, const QRect& area) {

@@ -54,6 +54,13 @@ public:
     const std::string& CommandName() const { return m_strCommandName; }
     const DatabaseEngine::CLSFieldWndArray& CdbFields() const { return m_arrCdbFields; }
     const DatabaseEngine::CLSFieldWndArray& DataFields() const { return m_arrDataFields; }
+    // Where one of this view's fields lies at the current geometry, found when asked: a record
+    // keeps no geometry, as most of a long page's fields are never on screen.
+    CCDBFieldPlacement PlacementOf(const DatabaseEngine::CLSFieldWnd& field);
+    // A field shows a tooltip when its text is cut in its box or it carries a finding.
+    static bool ShowsTip(const CCDBFieldPlacement& placement, const DatabaseEngine::CLSFieldWnd& field);
+    // The fields the last paint laid out, by position in the last area painted (the data's).
+    const std::vector<int32_t>& LastLaidOut() const { return m_arrVisible; }
     int32_t CdbCovered() const { return m_nCdbCovered; }
     int32_t DataCovered() const { return m_nDataCovered; }
     // The number of data bytes shown: the length decoding trimmed the data to.
@@ -98,10 +105,9 @@ protected:
     // ... and, once the lists are filled, index them, scroll to the top and repaint.
     void EndDecode();
 
-    // Lays `field` out in `area` at the current geometry and records its rectangle and whether
-    // it shows a tooltip in the field itself.
+    // Lays `field` out in `area` at the current geometry.
     CCDBFieldPlacement PlaceField(const CCDBPaintLayout& layout, const CCDBGridArea& area,
-                                  DatabaseEngine::CLSFieldWnd& field);
+                                  const DatabaseEngine::CLSFieldWnd& field);
     const QFont& FieldFont(const DatabaseEngine::CLSFieldWnd& field);
     const CCDBTextMeasure& FieldMeasure(const DatabaseEngine::CLSFieldWnd& field);
     const CCDBFieldIndex& CdbIndex() const { return m_cdbIndex; }

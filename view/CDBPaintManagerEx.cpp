@@ -296,13 +296,14 @@ void CCDBPaintManagerEx::HideTip() {
 
 void CCDBPaintManagerEx::HoverChanged(CLSFieldWnd* field, const QPoint& point) {
     m_pHoverField = field;
-    if (field == nullptr || !field->m_bShowTip) {
+    const CCDBFieldPlacement placement = field != nullptr ? PlacementOf(*field) : CCDBFieldPlacement();
+    if (field == nullptr || !ShowsTip(placement, *field)) {
         HideTip();
         return;
     }
     m_strTipText = TooltipText(*field);
     // The tip stays while the pointer is above the field's bottom edge.
-    m_rcTip = QRect(0, 0, viewport()->width(), field->m_rcField.bottom);
+    m_rcTip = QRect(0, 0, viewport()->width(), placement.box.rcTip.y() + placement.box.rcTip.height());
     m_bTipActive = true;
     QToolTip::showText(viewport()->mapToGlobal(point), TooltipMarkup(m_strTipText), viewport(), m_rcTip,
                        kTipVisibleMs);

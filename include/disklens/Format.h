@@ -8,15 +8,31 @@
 
 namespace DatabaseEngine {
 
+// The characters of the templates below, written to the start of `out`; they return the count.
+size_t FormatDecimalTo(char (&out)[32], uint64_t value, bool isSigned);
+size_t FormatHexTo(char (&out)[16], uint64_t value); // no leading zeros
+
 // Decimal with "," between groups of three digits: 1234567 -> "1,234,567", -1234 -> "-1,234".
 std::string FormatDecimal(uint32_t value, bool isSigned = false);
 std::string FormatDecimal64(uint64_t value, bool isSigned = false);
-// The same, appended to `out`; a signed value is the 64-bit two's complement of `value`.
-void AppendDecimal(std::string& out, uint64_t value, bool isSigned = false);
+// The same, appended to `out` (a std::string or a field's value); a signed value is the 64-bit
+// two's complement of `value`.
+template <typename Text>
+void AppendDecimal(Text& out, uint64_t value, bool isSigned = false) {
+    char digits[32];
+    out.append(digits, FormatDecimalTo(digits, value, isSigned));
+}
 
 // Upper-case hexadecimal, zero-padded to `digits`, without a suffix ("%0*X").
 std::string HexDigits(uint64_t value, int digits);
-void AppendHexDigits(std::string& out, uint64_t value, int digits);
+template <typename Text>
+void AppendHexDigits(Text& out, uint64_t value, int digits) {
+    char text[16];
+    const size_t n = FormatHexTo(text, value);
+    if (digits > static_cast<int>(n))
+        out.append(static_cast<size_t>(digits) - n, '0');
+    out.append(text, n);
+}
 // "%0*Xh".
 std::string HexText(uint64_t value, int digits);
 

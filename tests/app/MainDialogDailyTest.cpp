@@ -171,8 +171,8 @@ TEST_F(DailyDialogTest, DoubleClickingAListedPageSendsIt) {
     }
     ASSERT_GE(field83, 0);
     View()->viewport()->grab(); // fields get their places when painted
-    const DatabaseEngine::FieldRect rect = data[field83].m_rcField;
-    const QPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2 - View()->ScrollPos());
+    const QRect rect = View()->PlacementOf(data[field83]).box.rcTip;
+    const QPoint centre(rect.center().x(), rect.center().y() - View()->ScrollPos());
     ASSERT_EQ(View()->FieldAt(centre), &data[field83]);
     QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, centre);
     dialog->WaitForCommand();

@@ -88,7 +88,7 @@ TEST(CliDecode, JsonMatchesTheEngineFieldForField) {
                 const json& f = j[list]["fields"][static_cast<size_t>(i)];
                 const auto& e = (*fields)[i];
                 EXPECT_EQ(f["name"], e.m_strName);
-                EXPECT_EQ(f["value"], e.m_strValue);
+                EXPECT_EQ(f["value"], e.m_strValue.view());
                 EXPECT_EQ(f["message"], e.m_strMessage);
                 EXPECT_EQ(f["startByte"], e.m_nStartByte);
                 EXPECT_EQ(f["endBit"], e.m_nEndBit);
@@ -287,7 +287,8 @@ TEST(CliDecode, SenseIsShownAsItsOwnSectionInEveryForm) {
     ASSERT_EQ(j["senseData"]["fields"].size(), static_cast<size_t>(engine.dataFields.GetCount()));
     for (int i = 0; i < engine.dataFields.GetCount(); ++i) {
         EXPECT_EQ(j["senseData"]["fields"][static_cast<size_t>(i)]["name"], engine.dataFields[i].m_strName);
-        EXPECT_EQ(j["senseData"]["fields"][static_cast<size_t>(i)]["value"], engine.dataFields[i].m_strValue);
+        EXPECT_EQ(j["senseData"]["fields"][static_cast<size_t>(i)]["value"],
+                  engine.dataFields[i].m_strValue.view());
     }
     // Without sense the section is empty in JSON and absent from text.
     const CliRun without = Cli({"decode", "--cdb", cdb, "--json"});

@@ -1,4 +1,5 @@
 #include "disklens/FieldOps.h"
+#include "disklens/Format.h"
 #include "support/DecodeFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,8 @@ TEST(FieldModel, NewRecordDefaults) {
     EXPECT_EQ(field.m_nFormat, Hex);
     EXPECT_EQ(field.m_nStartByte, -1);
     EXPECT_EQ(field.m_nEndBit, -1);
-    EXPECT_EQ(field.m_rcField.left, -1);
     EXPECT_EQ(field.m_nHighlight, None);
     EXPECT_FALSE(field.m_bExternal);
-    EXPECT_FALSE(field.m_bShowTip);
 }
 
 TEST(FieldModel, Widths) {
@@ -59,6 +58,70 @@ TEST(FieldModel, NamesOutliveTheTextTheyCameFrom) {
     EXPECT_EQ(CFieldName(fromTable).data(), kTableName);
     EXPECT_TRUE(CFieldName().empty());
     EXPECT_EQ(CFieldName::Static(nullptr), "");
+}
+
+// A value lives in the record up to 15 characters and on the heap beyond: every operation must
+// give std::string's answer on both sides of that line, including when the text appended or
+// assigned is the value's own (ASan in CI checks the heap side).
+TEST(FieldModel, ValuesBehaveAsStringsOnBothSidesOfTheInlineLimit) {
+    for (size_t length :
+         {size_t{0}, size_t{1}, size_t{14}, size_t{15}, size_t{16}, size_t{31}, size_t{200}}) {
+        SCOPED_TRACE(length);
+        std::string expected;
+        for (size_t i = 0; i < length; ++i)
+            expected.push_back(static_cast<char>('a' + i % 26));
+        CFieldValue value(expected);
+        EXPECT_EQ(value, expected);
+        EXPECT_EQ(value.size(), expected.size());
+        EXPECT_EQ(std::string(value.c_str()), expected); // terminated
+
+        value += value; // its own text, which may move to a new block on the way
+        expected += expected;
+        EXPECT_EQ(value, expected);
+        value.append(3, 'h');
+        value.push_back(')');
+        expected.append(3, 'h').push_back(')');
+        EXPECT_EQ(value, expected);
+        value.pop_back();
+        expected.pop_back();
+        EXPECT_EQ(value, expected);
+        EXPECT_EQ(std::string(value.c_str()), expected);
+
+        value = value.view().substr(value.size() / 2); // assigned from part of itself
+        expected = expected.substr(expected.size() / 2);
+        EXPECT_EQ(value, expected);
+
+        CFieldValue copy = value;
+        CFieldValue moved = std::move(value);
+        EXPECT_EQ(copy, expected);
+        EXPECT_EQ(moved, expected);
+        EXPECT_TRUE(value.empty()); // NOLINT(bugprone-use-after-move): a moved-from value is empty
+        copy = copy;
+        EXPECT_EQ(copy, expected);
+        moved.clear();
+        EXPECT_EQ(moved, "");
+        EXPECT_EQ(std::string(moved.c_str()), "");
+    }
+    CFieldValue hex;
+    AppendHexDigits(hex, 0x1B90, 4);
+    hex += "h (";
+    AppendDecimal(hex, 7056);
+    hex += ')';
+    EXPECT_EQ(hex, "1B90h (7,056)");
+    hex.insert(0, "x");
+    EXPECT_EQ(hex, "x1B90h (7,056)");
+}
+
+TEST(FieldModel, MessagesAreEmptyUntilWritten) {
+    CLSFieldWnd field;
+    EXPECT_TRUE(field.m_strMessage.empty());
+    EXPECT_EQ(field.m_strMessage.str(), "");
+    field.m_strMessage += "ERROR:  one";
+    field.m_strMessage += "\n\nWARNING:  two";
+    const CLSFieldWnd copy = field;
+    field.m_strMessage.clear();
+    EXPECT_EQ(copy.m_strMessage, "ERROR:  one\n\nWARNING:  two");
+    EXPECT_TRUE(field.m_strMessage.empty());
 }
 
 TEST(FieldModel, ListOwnsAndBoundsChecks) {

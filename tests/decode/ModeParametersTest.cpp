@@ -74,7 +74,7 @@ const CLSFieldWnd* FieldAtNamed(const CLSFieldWndArray& fields, int32_t byte, in
 
 std::string MessageAt(const CLSFieldWndArray& fields, int32_t byte, int32_t bit = 7) {
     const CLSFieldWnd* field = FieldAt(fields, byte, bit);
-    return field != nullptr ? field->m_strMessage : "(no field)";
+    return field != nullptr ? field->m_strMessage.str() : "(no field)";
 }
 
 std::string ValueNamed(const CLSFieldWndArray& fields, const std::string& name) {

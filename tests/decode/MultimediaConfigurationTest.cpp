@@ -60,7 +60,7 @@ const CLSFieldWnd* At(const CLSFieldWndArray& fields, int32_t byte, int32_t bit)
 
 std::string MessageAt(const CLSFieldWndArray& fields, int32_t byte, int32_t bit) {
     const CLSFieldWnd* field = At(fields, byte, bit);
-    return field != nullptr ? field->m_strMessage : "<missing>";
+    return field != nullptr ? field->m_strMessage.str() : "<missing>";
 }
 
 // The ERROR and WARNING paragraphs of a list; the Data Block Type lines are neither.

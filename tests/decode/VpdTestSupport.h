@@ -61,7 +61,7 @@ struct VpdDecode {
 
     std::string ValueOf(const std::string& name, int n = 0) const {
         const auto* field = Named(name, n);
-        return field != nullptr ? field->m_strValue : "<no field " + name + ">";
+        return field != nullptr ? std::string(field->m_strValue) : "<no field " + name + ">";
     }
 
     // "name@byte: message" for every field that carries a finding.

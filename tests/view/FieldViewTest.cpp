@@ -51,9 +51,11 @@ protected:
     const CLSFieldWnd& Cdb(int i) { return view.CdbFields().GetAt(i); }
     const CLSFieldWnd& Data(int i) { return view.DataFields().GetAt(i); }
 
-    QRect Rect(const CLSFieldWnd& field) {
-        const DatabaseEngine::FieldRect& r = field.m_rcField;
-        return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    QRect Rect(const CLSFieldWnd& field) { return view.PlacementOf(field).box.rcTip; }
+    bool ShowsTip(const CLSFieldWnd& field) { return view.ShowsTip(view.PlacementOf(field), field); }
+    bool LaidOut(int32_t data) {
+        const std::vector<int32_t>& laidOut = view.LastLaidOut();
+        return std::find(laidOut.begin(), laidOut.end(), data) != laidOut.end();
     }
 
     void MoveTo(QPoint point) {
@@ -91,8 +93,8 @@ TEST_F(FieldViewTest, PaintingRecordsBoxesTipsAndFills) {
     const CCDBPaintLayout layout = view.Layout();
     EXPECT_EQ(Rect(Cdb(1)), layout.FieldBox(layout.Cdb(), Cdb(1)).rcBox);
     EXPECT_EQ(Rect(Cdb(1)).right() + 1, layout.ValueLeft(layout.Cdb()) + 1); // the rightmost bit column
-    EXPECT_FALSE(Cdb(0).m_bShowTip);
-    EXPECT_TRUE(Cdb(2).m_bShowTip); // it carries a finding
+    EXPECT_FALSE(ShowsTip(Cdb(0)));
+    EXPECT_TRUE(ShowsTip(Cdb(2))); // it carries a finding
     EXPECT_EQ(image.pixelColor(Rect(Cdb(2)).topLeft() + QPoint(2, 2)), QColor(0xFF, 0xD0, 0xD0));
     EXPECT_EQ(image.pixelColor(Rect(Cdb(0)).topLeft() + QPoint(2, 2)), view.palette().color(QPalette::Base));
 
@@ -108,14 +110,14 @@ TEST_F(FieldViewTest, OnlyRowsInThePaintedAreaAreLaidOut) {
     AddBox(view.cdbFields, "Operation Code", "4Dh", 0, 7, 5, 0);
     Show(cdb, big);
     Paint();
-    EXPECT_NE(Data(0).m_rcField.left, -1);
-    EXPECT_EQ(Data(60000).m_rcField.left, -1);
+    EXPECT_TRUE(LaidOut(0));
+    EXPECT_FALSE(LaidOut(60000));
 
     QScrollBar* bar = view.verticalScrollBar();
     bar->setValue(bar->maximum());
     Paint();
-    EXPECT_NE(Data(65535).m_rcField.left, -1);
-    EXPECT_EQ(Data(30000).m_rcField.left, -1);
+    EXPECT_TRUE(LaidOut(65535));
+    EXPECT_FALSE(LaidOut(30000));
     EXPECT_LE(Rect(Data(65535)).bottom(), view.viewport()->height());
 }
 
@@ -157,7 +159,7 @@ TEST_F(FieldViewTest, TooltipsFollowThePointer) {
     MoveTo(inside(layout.FieldBox(layout.Cdb(), Cdb(2)).rcBox));
     EXPECT_TRUE(view.IsTipActive());
     EXPECT_EQ(view.TipText().toStdString(), std::string("Allocation Length = 0060h\r\n\r\n") + kFinding);
-    EXPECT_EQ(view.TipRect(), QRect(0, 0, view.viewport()->width(), Cdb(2).m_rcField.bottom));
+    EXPECT_EQ(view.TipRect(), QRect(0, 0, view.viewport()->width(), Rect(Cdb(2)).bottom() + 1));
 
     MoveTo(inside(layout.FieldBox(layout.Cdb(), Cdb(1)).rcBox));
     EXPECT_TRUE(view.IsTipActive()); // cut in the box, whole in the tip
@@ -186,7 +188,7 @@ TEST_F(FieldViewTest, NarrowWindowKeepsTheMinimumBitWidth) {
     const QRect grid = view.Layout().Cdb().rcGrid;
     EXPECT_GT(grid.x() + grid.width(), view.viewport()->width());
     Paint(); // and painting past the right edge is harmless
-    EXPECT_GT(Cdb(0).m_rcField.right, view.viewport()->width());
+    EXPECT_GT(Rect(Cdb(0)).right() + 1, view.viewport()->width());
 
     view.resize(2000, 300);
     EXPECT_GT(view.Metrics().m_nBitWidth, metrics.m_nMinBitWidth);
