@@ -55,19 +55,33 @@ std::string HexAsciiText(const uint8_t* bytes, int32_t count) {
 }
 
 // Fields of 5 or more bytes: one hex piece per byte, the first and last cut to the field's bits.
+// Written in place: a page of thousands of 8-byte counters formats every one of them.
 void AppendLongHexText(CFieldValue& out, const CLSFieldWnd& field, const uint8_t* bytes, int32_t count) {
-    out.reserve(out.size() + static_cast<size_t>(2 * count + 1));
-    for (int32_t i = 0; i < count; ++i) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    // The piece of byte i: its value and whether it takes one digit or two.
+    const auto piece = [&field, bytes, count](int32_t i, unsigned& value) {
+        value = bytes[i];
         if (i == 0 && field.m_nStartBit != 7) {
-            const int bits = field.m_nStartBit + 1;
-            AppendHexDigits(out, bytes[i] & ((1u << bits) - 1), (field.m_nStartBit + 4) / 4);
-        } else if (i == count - 1 && field.m_nEndBit != 0) {
-            AppendHexDigits(out, bytes[i] >> field.m_nEndBit, (11 - field.m_nEndBit) / 4);
-        } else {
-            AppendHexDigits(out, bytes[i], 2);
+            value &= (1u << (field.m_nStartBit + 1)) - 1;
+            return (field.m_nStartBit + 4) / 4;
         }
+        if (i == count - 1 && field.m_nEndBit != 0) {
+            value >>= field.m_nEndBit;
+            return (11 - field.m_nEndBit) / 4;
+        }
+        return 2;
+    };
+    unsigned value = 0;
+    size_t length = 1; // the suffix
+    for (int32_t i = 0; i < count; ++i)
+        length += static_cast<size_t>(piece(i, value));
+    char* p = out.Extend(length);
+    for (int32_t i = 0; i < count; ++i) {
+        if (piece(i, value) == 2)
+            *p++ = kDigits[(value >> 4) & 0xF];
+        *p++ = kDigits[value & 0xF];
     }
-    out.push_back('h');
+    *p = 'h';
 }
 
 } // namespace

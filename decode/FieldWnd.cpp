@@ -24,13 +24,6 @@ void CFieldName::Copy(std::string_view text) {
     m_nSize = static_cast<uint32_t>(text.size()) | kOwned;
 }
 
-void CFieldName::Release() noexcept {
-    if ((m_nSize & kOwned) != 0)
-        delete[] m_pText;
-    m_pText = "";
-    m_nSize = 0;
-}
-
 CFieldName& CFieldName::operator=(const CFieldName& other) {
     if (this == &other)
         return *this;
@@ -42,15 +35,6 @@ CFieldName& CFieldName::operator=(const CFieldName& other) {
     }
     CFieldName copy(other.view());
     return *this = std::move(copy);
-}
-
-CFieldName& CFieldName::operator=(CFieldName&& other) noexcept {
-    if (this == &other)
-        return *this;
-    Release();
-    m_pText = std::exchange(other.m_pText, "");
-    m_nSize = std::exchange(other.m_nSize, 0);
-    return *this;
 }
 
 CFieldName CFieldName::Static(const char* text) noexcept {
@@ -105,11 +89,7 @@ char* CFieldValue::MutableData() noexcept {
     return IsHeap() ? Block() + kBlockHeader : reinterpret_cast<char*>(m_raw);
 }
 
-void CFieldValue::Resize(size_t size) noexcept {
-    if (!IsHeap()) {
-        SetInline(size);
-        return;
-    }
+void CFieldValue::ResizeHeap(size_t size) noexcept {
     const auto size32 = static_cast<uint32_t>(size);
     std::memcpy(m_raw + 8, &size32, sizeof size32);
     Block()[kBlockHeader + size] = '\0';
@@ -155,7 +135,7 @@ CFieldValue& CFieldValue::assign(std::string_view text) {
     return append(text);
 }
 
-CFieldValue& CFieldValue::append(std::string_view text) {
+CFieldValue& CFieldValue::AppendOutOfLine(std::string_view text) {
     const size_t size = this->size();
     const size_t capacity = IsHeap() ? BlockCapacity(Block()) : kInline;
     if (size + text.size() > capacity) {
@@ -175,12 +155,20 @@ CFieldValue& CFieldValue::append(std::string_view text) {
     return *this;
 }
 
-CFieldValue& CFieldValue::append(size_t count, char c) {
+CFieldValue& CFieldValue::AppendOutOfLine(size_t count, char c) {
     const size_t size = this->size();
     reserve(size + count > kInline ? std::max(size + count, 2 * size) : 0);
     std::memset(MutableData() + size, c, count);
     Resize(size + count);
     return *this;
+}
+
+char* CFieldValue::Extend(size_t count) {
+    const size_t size = this->size();
+    if (size + count > (IsHeap() ? BlockCapacity(Block()) : kInline))
+        reserve(std::max(size + count, 2 * size));
+    Resize(size + count);
+    return MutableData() + size;
 }
 
 CFieldValue& CFieldValue::insert(size_t pos, std::string_view text) {

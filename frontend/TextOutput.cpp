@@ -35,10 +35,16 @@ void AppendRange(std::string& line, const CLSFieldWnd& field) {
     };
     char range[64];
     char* p = number(range, field.m_nStartByte);
+    const auto startDigits = p - range;
     *p++ = '.';
     p = number(p, field.m_nStartBit);
     *p++ = '-';
-    p = number(p, field.m_nEndByte);
+    if (field.m_nEndByte == field.m_nStartByte) { // most fields lie within one byte
+        std::memcpy(p, range, static_cast<size_t>(startDigits));
+        p += startDigits;
+    } else {
+        p = number(p, field.m_nEndByte);
+    }
     *p++ = '.';
     p = number(p, field.m_nEndBit);
     while (p < range + 13)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -53,7 +54,14 @@ public:
     CFieldName(const CFieldName& other) { *this = other; }
     CFieldName(CFieldName&& other) noexcept { *this = std::move(other); }
     CFieldName& operator=(const CFieldName& other);
-    CFieldName& operator=(CFieldName&& other) noexcept;
+    CFieldName& operator=(CFieldName&& other) noexcept {
+        if (this != &other) {
+            Release();
+            m_pText = std::exchange(other.m_pText, "");
+            m_nSize = std::exchange(other.m_nSize, 0);
+        }
+        return *this;
+    }
     ~CFieldName() { Release(); }
 
     // Points at `text`, which must last as long as the program: a layout table's name, a literal.
@@ -86,7 +94,12 @@ private:
     static constexpr uint32_t kOwned = 0x80000000u; // the top bit of m_nSize: m_pText is ours
 
     void Copy(std::string_view text);
-    void Release() noexcept;
+    void Release() noexcept {
+        if ((m_nSize & kOwned) != 0)
+            delete[] m_pText;
+        m_pText = "";
+        m_nSize = 0;
+    }
 
     const char* m_pText = "";
     uint32_t m_nSize = 0;
@@ -145,10 +158,27 @@ public:
     void pop_back() noexcept { Resize(size() - 1); }
     void reserve(size_t capacity);
     CFieldValue& assign(std::string_view text);
-    CFieldValue& append(std::string_view text);
+    // The inline cases, which are nearly all, stay in the caller.
+    CFieldValue& append(std::string_view text) {
+        const size_t size = InlineSize();
+        if (IsHeap() || size + text.size() > kInline)
+            return AppendOutOfLine(text);
+        std::memmove(m_raw + size, text.data(), text.size());
+        SetInline(size + text.size());
+        return *this;
+    }
     CFieldValue& append(const char* text, size_t count) { return append(std::string_view(text, count)); }
-    CFieldValue& append(size_t count, char c);
+    CFieldValue& append(size_t count, char c) {
+        const size_t size = InlineSize();
+        if (IsHeap() || size + count > kInline)
+            return AppendOutOfLine(count, c);
+        std::memset(m_raw + size, c, count);
+        SetInline(size + count);
+        return *this;
+    }
     CFieldValue& insert(size_t pos, std::string_view text);
+    // Grows the text by `count` characters and returns where they go, for the caller to write.
+    char* Extend(size_t count);
     void push_back(char c) { append(1, c); }
     CFieldValue& operator+=(std::string_view text) { return append(text); }
     CFieldValue& operator+=(const std::string& text) { return append(text); }
@@ -178,6 +208,9 @@ private:
     static constexpr unsigned char kHeap = 0x80;
 
     bool IsHeap() const noexcept { return m_raw[kInline] == kHeap; }
+    size_t InlineSize() const noexcept { return kInline - m_raw[kInline]; } // when not on the heap
+    CFieldValue& AppendOutOfLine(std::string_view text);
+    CFieldValue& AppendOutOfLine(size_t count, char c);
     char* Block() const noexcept;
     const char* HeapText() const noexcept;
     size_t HeapSize() const noexcept;
@@ -186,7 +219,13 @@ private:
         m_raw[size] = 0;
         m_raw[kInline] = static_cast<unsigned char>(kInline - size);
     }
-    void Resize(size_t size) noexcept; // to at most the current capacity
+    void Resize(size_t size) noexcept { // to at most the current capacity
+        if (IsHeap())
+            ResizeHeap(size);
+        else
+            SetInline(size);
+    }
+    void ResizeHeap(size_t size) noexcept;
     void Steal(CFieldValue& other) noexcept;
     void Free() noexcept;
 
