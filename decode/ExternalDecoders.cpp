@@ -265,8 +265,12 @@ void CLSPluginTypeDLL::AddField(void* context, const DisklensFieldDescriptor* de
     field.m_nStartBit = descriptor->startBit;
     field.m_nEndByte = descriptor->endByte;
     field.m_nEndBit = descriptor->endBit;
-    field.m_nFormat = descriptor->format;
-    field.m_nHighlight = descriptor->highlight;
+    // The record keeps these in a few bits: a number the interface does not define reads as
+    // plain hex without a fill, as it always did, instead of wrapping to another meaning.
+    field.m_nFormat =
+        descriptor->format >= Binary && descriptor->format <= HexAscii ? descriptor->format : Hex;
+    field.m_nHighlight =
+        descriptor->highlight >= None && descriptor->highlight <= Warning ? descriptor->highlight : None;
     if (self->m_nPageHighlight != 0 && descriptor->highlight != Error && descriptor->highlight != Warning)
         field.m_nHighlight = self->m_nPageHighlight;
     field.m_bExternal = true;
