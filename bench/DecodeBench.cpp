@@ -79,6 +79,8 @@ void Run(benchmark::State& state, const std::vector<Command>& commands) {
         benchmark::Counter(decodes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["fields/s"] = benchmark::Counter(static_cast<double>(fields), benchmark::Counter::kIsRate);
     state.counters["fields"] = static_cast<double>(fields) / decodes;
+    // What the field list holds per field: the larger part of a long page's memory.
+    state.counters["record_bytes"] = static_cast<double>(sizeof(CLSFieldWnd));
     state.SetLabel(state.range(0) == CommonDecoder ? "common decoder" : "dispatcher");
 }
 

@@ -37,15 +37,6 @@ CFieldName& CFieldName::operator=(const CFieldName& other) {
     return *this = std::move(copy);
 }
 
-CFieldName CFieldName::Static(const char* text) noexcept {
-    CFieldName name;
-    if (text != nullptr) {
-        name.m_pText = text;
-        name.m_nSize = static_cast<uint32_t>(std::strlen(text)) & ~kOwned;
-    }
-    return name;
-}
-
 std::ostream& operator<<(std::ostream& out, const CFieldName& name) {
     return out << name.view();
 }
@@ -220,10 +211,8 @@ const CLSFieldWnd& CLSFieldWndArray::GetAt(int32_t index) const {
     return Slot(index);
 }
 
-CLSFieldWnd& CLSFieldWndArray::AddNew() {
-    if (m_nCount % kBlockFields == 0 && static_cast<size_t>(m_nCount / kBlockFields) == m_arrBlocks.size())
-        m_arrBlocks.push_back(std::make_unique<CLSFieldWnd[]>(kBlockFields));
-    return Slot(m_nCount++);
+void CLSFieldWndArray::AddBlock() {
+    m_arrBlocks.push_back(std::make_unique<CLSFieldWnd[]>(kBlockFields));
 }
 
 static_assert(sizeof(CLSFieldWnd) <= 48,

@@ -65,7 +65,14 @@ public:
     ~CFieldName() { Release(); }
 
     // Points at `text`, which must last as long as the program: a layout table's name, a literal.
-    static CFieldName Static(const char* text) noexcept;
+    static CFieldName Static(const char* text) noexcept {
+        CFieldName name;
+        if (text != nullptr) {
+            name.m_pText = text;
+            name.m_nSize = static_cast<uint32_t>(std::strlen(text)) & ~kOwned;
+        }
+        return name;
+    }
 
     const char* c_str() const noexcept { return m_pText; }
     const char* data() const noexcept { return m_pText; }
@@ -283,7 +290,14 @@ private:
 // big-endian, so the start byte never exceeds the end byte.
 // A decode of a 64 KiB page holds tens of thousands of records, so the record is kept to 48
 // bytes: the small members are bit-fields that share the last four bytes of the name.
-class CLSFieldWnd {
+#if defined(__MINGW32__)
+// MinGW lays out bit-fields as MSVC does by default, which would give the two flags a unit of
+// their own; the record is not shared with any Windows interface, so GCC's layout serves.
+#define DISKLENS_PACKED_BITFIELDS __attribute__((gcc_struct))
+#else
+#define DISKLENS_PACKED_BITFIELDS
+#endif
+class DISKLENS_PACKED_BITFIELDS CLSFieldWnd {
 public:
     [[no_unique_address]] CFieldName m_strName;
     int32_t m_nStartBit : 5 = -1; // 7..0, -1 until set
@@ -332,7 +346,12 @@ public:
     const CLSFieldWnd& operator[](int32_t index) const { return GetAt(index); }
 
     // Appends a new record with default values and returns it.
-    CLSFieldWnd& AddNew();
+    CLSFieldWnd& AddNew() {
+        if (m_nCount % kBlockFields == 0 &&
+            static_cast<size_t>(m_nCount / kBlockFields) == m_arrBlocks.size())
+            AddBlock();
+        return Slot(m_nCount++);
+    }
     // Appends the record and returns the list's copy of it.
     CLSFieldWnd* Add(CLSFieldWnd field) { return &(AddNew() = std::move(field)); }
     void RemoveAll() {
@@ -368,6 +387,8 @@ private:
     CLSFieldWnd& Slot(int32_t index) const {
         return m_arrBlocks[static_cast<size_t>(index / kBlockFields)][index % kBlockFields];
     }
+
+    void AddBlock();
 
     std::vector<std::unique_ptr<CLSFieldWnd[]>> m_arrBlocks;
     int32_t m_nCount = 0;
