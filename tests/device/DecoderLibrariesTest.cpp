@@ -109,6 +109,11 @@ TEST_F(DecoderLibraries, ClaimsRouteTheCdbAndTheData) {
     EXPECT_EQ(parameter->m_strValue, "Example value");
     EXPECT_EQ(parameter->m_nHighlight, DatabaseEngine::Warning);
     EXPECT_EQ(parameter->m_strMessage, "WARNING:  Example warning.");
+    // Numbers the interface does not define read as plain hex without a fill, whatever they are.
+    const auto* undefined = FieldNamed(cdbClaim.cdbFields, "Example Undefined Numbers");
+    ASSERT_NE(undefined, nullptr);
+    EXPECT_EQ(undefined->m_nFormat, DatabaseEngine::Hex);
+    EXPECT_EQ(undefined->m_nHighlight, DatabaseEngine::None);
     // The dispatcher's checks still run over what the library left.
     EXPECT_NE(FieldNamed(cdbClaim.cdbFields, "CDB Padding"), nullptr);
     const Decoded dataClaim =

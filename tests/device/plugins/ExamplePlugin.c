@@ -29,6 +29,22 @@ static void Add(const DisklensDecodeBlock* block, int32_t startByte, int32_t sta
     block->addField(block->context, &field);
 }
 
+/* A field whose highlight and format are numbers the interface does not define. */
+static void AddUndefinedNumbers(const DisklensDecodeBlock* block, int32_t byte) {
+    DisklensFieldDescriptor field;
+    memset(&field, 0, sizeof field);
+    field.startByte = byte;
+    field.startBit = 7;
+    field.endByte = byte;
+    field.endBit = 0;
+    field.name = u"Example Undefined Numbers";
+    field.value = u"Example value";
+    field.message = u"";
+    field.highlight = 42;
+    field.format = 99;
+    block->addField(block->context, &field);
+}
+
 static int32_t Identify(const DisklensRequestBlock* request, DisklensIdentifyReply* reply, uint32_t* result) {
     memset(reply, 0, sizeof *reply);
     reply->size = sizeof *reply;
@@ -76,6 +92,7 @@ static int32_t Decode(const DisklensDecodeBlock* block, uint32_t* result) {
     case 0xC3:
         Add(block, 0, 7, 0, 0, u"Operation Code", u"", 0);
         Add(block, 1, 7, 1, 0, u"Example Parameter", u"WARNING:  Example warning.", 4);
+        AddUndefinedNumbers(block, 2);
         break;
     case 0xC1:
         for (uint32_t i = 0; i < request->dataLength; ++i)
